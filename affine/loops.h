@@ -1,0 +1,22 @@
+// Homogenization iteration of one composite step: the inclusion strain
+// increment consistent with the macroscopic one. 1 on success, 0 when a return
+// mapping failed (the driver halves the step).
+#pragma once
+
+#include "matprop.h"
+#include "state.h"
+
+int computestrsmacro(const MATPROP* inclprop, const MATPROP* matrprop, double tn, double dt, const char* computestrs,
+                     const STATEMACRO* macrot0, const STATEMACRO* macrotn, STATEMACRO* macrotr,
+                     const double* dstrnmacro, const double* olddstrn1, double olddt, const STATE* inclt0,
+                     const STATE* matrt0, double*** lim, const double* const* lim1H, const STATE* incltn,
+                     STATE* incltr, const STATE* matrtn, STATE* matrtr);
+int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* dstrnmacro, const double* olddstrn1,
+               double olddt, double tn, double dt, const STATEMACRO* macrot0, const STATEMACRO* macrotn,
+               STATEMACRO* macrotr, const STATE* inclt0, const STATE* matrt0, double*** lim,
+               const double* const* lim1H, const STATE* incltn, STATE* incltr, const STATE* matrtn, STATE* matrtr);
+int compute_dstrn1tr(const MATPROP* inclprop, const MATPROP* matrprop, const double* dstrnmacro,
+                     const double* dstrn1, double tn, double dt, const STATE* inclt0, const STATE* incltn,
+                     STATE* incltr, const STATE* matrt0, const STATE* matrtn, STATE* matrtr,
+                     const STATEMACRO* macrot0, const STATEMACRO* macrotn, STATEMACRO* macrotr, double*** lim,
+                     const double* const* lim1Beps, int n, double* dstrn1tr);

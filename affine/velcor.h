@@ -1,0 +1,10 @@
+// Affine linearization box of one phase: return mapping over the step, then the
+// linear viscoelastic comparison material (stiffness and eigenstrain) at every
+// collocation point. 0 when the return mapping failed.
+#pragma once
+
+#include "matprop.h"
+#include "state.h"
+
+int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt, double tau, const MATPROP* material,
+           const double* s, double*** C_tau_s, double** eigenstrntaus, STATE* tr, double* Cmstrs);

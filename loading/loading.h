@@ -1,0 +1,15 @@
+// Loading programme: nominal step, strain rate and trial strain increment of
+// every history and mode, and the stress-control residual and Newton
+// correction of the modes that prescribe stress components. Reads the run
+// parameters of this program's global.h.
+#pragma once
+
+double getdt();
+double getstrnrate(double tn);
+void getdstrn(double strnrate, double dt, double nu, double* dstrn);
+
+double resuniax(const double* strs);
+void corruniax(const double* strs, const double* const* C, double* corrstrn);
+
+void computestrslinel(double young, double nu, const double* strn, double* strs);
+void computestrnlinel(double young, double nu, const double* strs, double* strn);

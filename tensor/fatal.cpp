@@ -1,0 +1,14 @@
+#include "tensor/fatal.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+void fatal(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+    stop_program();
+}

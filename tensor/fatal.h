@@ -1,0 +1,11 @@
+// The one way the programs stop on a fatal condition: the message goes to
+// standard output exactly as given (printf-style, the caller supplies any line
+// end), standard output is flushed, and the process ends with status 1.
+#pragma once
+
+[[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Ends the process after a fatal message. Programs and tests link
+// tensor/stop_exit.cpp (exit status 1); a fuzzing harness may link its own
+// definition that unwinds instead, so one input can fail without ending the run.
+[[noreturn]] void stop_program();

@@ -1,0 +1,159 @@
+#include "tensor/matrix.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+void mallocmatrix(double*** A, int m, int n)
+{
+    double** rows = new double*[m > 0 ? m : 1];
+    for (int i = 0; i < m; i++) rows[i] = new double[n > 0 ? n : 1]();
+    *A = rows;
+}
+
+void freematrix(double** A, int m)
+{
+    if (A == nullptr) return;
+    for (int i = 0; i < m; i++) delete[] A[i];
+    delete[] A;
+}
+
+void mallocmatrix3D(double**** A, int p, int m, int n)
+{
+    double*** series = new double**[p > 0 ? p : 1];
+    for (int k = 0; k < p; k++) mallocmatrix(&series[k], m, n);
+    *A = series;
+}
+
+void freematrix3D(double*** A, int p, int m)
+{
+    if (A == nullptr) return;
+    for (int k = 0; k < p; k++) freematrix(A[k], m);
+    delete[] A;
+}
+
+void ludcmp(double** a, int n, int* indx, double* d, int* error)
+{
+    constexpr double tiny = 1e-14;
+    *error = 0;
+    *d = 1.0;
+    double stack_scale[6];
+    std::vector<double> heap_scale;
+    double* vv = stack_scale;
+    if (n > 6) {
+        heap_scale.resize(n);
+        vv = heap_scale.data();
+    }
+
+    // Scan every row before touching `a`, so a failure here leaves it intact.
+    for (int i = 0; i < n; i++) {
+        double big = 0.0;
+        for (int j = 0; j < n; j++) big = std::fmax(big, std::fabs(a[i][j]));
+        if (big < tiny) {
+            std::printf("Singular matrix in routine ludcmp\n");
+            *error = 1;
+            return;
+        }
+        vv[i] = 1.0 / big;
+    }
+
+    for (int j = 0; j < n; j++) {
+        for (int i = 0; i < j; i++) {
+            double sum = a[i][j];
+            for (int k = 0; k < i; k++) sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+        }
+        double big = 0.0;
+        int imax = j;
+        for (int i = j; i < n; i++) {
+            double sum = a[i][j];
+            for (int k = 0; k < j; k++) sum -= a[i][k] * a[k][j];
+            a[i][j] = sum;
+            double merit = vv[i] * std::fabs(sum);
+            if (merit >= big) {  // ties go to the later row
+                big = merit;
+                imax = i;
+            }
+        }
+        if (j != imax) {
+            for (int k = 0; k < n; k++) {
+                double t = a[imax][k];
+                a[imax][k] = a[j][k];
+                a[j][k] = t;
+            }
+            *d = -(*d);
+            vv[imax] = vv[j];
+        }
+        indx[j] = imax;
+        if (a[j][j] == 0.0) {
+            a[j][j] = tiny;
+            *error = 1;
+        }
+        if (j != n - 1) {
+            double dum = 1.0 / a[j][j];
+            for (int i = j + 1; i < n; i++) a[i][j] *= dum;
+        }
+    }
+}
+
+void lubksb(const double* const* a, int n, const int* indx, double* b)
+{
+    int ii = -1;  // first row with a nonzero right-hand side, -1 until met
+    for (int i = 0; i < n; i++) {
+        int ip = indx[i];
+        double sum = b[ip];
+        b[ip] = b[i];
+        if (ii >= 0) {
+            for (int j = ii; j < i; j++) sum -= a[i][j] * b[j];
+        } else if (sum != 0.0) {
+            ii = i;
+        }
+        b[i] = sum;
+    }
+    for (int i = n - 1; i >= 0; i--) {
+        double sum = b[i];
+        for (int j = i + 1; j < n; j++) sum -= a[i][j] * b[j];
+        b[i] = sum / a[i][i];
+    }
+}
+
+void inverse(double** a, double** y, int* error, int n)
+{
+    // 6x6 is the hot case: keep its work storage on the stack.
+    Mat6 small_copy;
+    double stack_col[6];
+    int stack_indx[6];
+    std::vector<double> heap_copy, heap_col;
+    std::vector<double*> heap_rows;
+    std::vector<int> heap_indx;
+    double** saved = small_copy;
+    double* col = stack_col;
+    int* indx = stack_indx;
+    if (n > 6) {
+        heap_copy.resize(static_cast<size_t>(n) * n);
+        heap_rows.resize(n);
+        for (int i = 0; i < n; i++) heap_rows[i] = &heap_copy[static_cast<size_t>(i) * n];
+        saved = heap_rows.data();
+        heap_col.resize(n);
+        col = heap_col.data();
+        heap_indx.resize(n);
+        indx = heap_indx.data();
+    }
+
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) saved[i][j] = a[i][j];
+
+    double d;
+    ludcmp(a, n, indx, &d, error);
+    if (*error == 1) return;
+
+    for (int j = 0; j < n; j++) {
+        for (int i = 0; i < n; i++) col[i] = 0.0;
+        col[j] = 1.0;
+        lubksb(a, n, indx, col);
+        for (int i = 0; i < n; i++) y[i][j] = col[i];
+    }
+
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) a[i][j] = saved[i][j];
+}

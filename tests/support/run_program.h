@@ -1,0 +1,42 @@
+// Test helpers: run a program with a time limit, capture standard output, and
+// check a fatal stop (exact message on standard output, exit status 1).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int exit_code = -1;      // exit status, or -1 when killed
+    bool timed_out = false;  // killed by the watchdog
+    std::string output;      // standard output and standard error, interleaved
+};
+
+// Runs exe with args in cwd; a child still running after timeout_s is killed
+// and reported as timed out, so a hang fails the test instead of the suite.
+RunResult run_program(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+                      double timeout_s = 60.0);
+
+// A fresh empty folder under the system temporary folder.
+std::string make_temp_dir();
+void write_file(const std::string& path, const std::string& content);
+std::string read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+// What fn prints on standard output.
+std::string capture_stdout(const std::function<void()>& fn);
+
+// The extended regular expression that matches text literally.
+std::string regex_literal(const std::string& text);
+
+// The statement must print `message` on standard output and end with status 1.
+#define EXPECT_FATAL(statement, message)                                                                  \
+    EXPECT_EXIT(                                                                                          \
+        {                                                                                                 \
+            fflush(stdout);                                                                               \
+            dup2(2, 1); /* death tests match what reaches standard error */                               \
+            statement;                                                                                    \
+        },                                                                                                \
+        ::testing::ExitedWithCode(1), regex_literal(message))
