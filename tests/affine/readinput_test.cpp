@@ -439,3 +439,19 @@ TEST_F(ReadInput, EveryTruncationIsReportedOrDefaulted)
         }
     }
 }
+
+// Every bundled example reads silently down to its last value (testtime -1
+// differs from the default 0, so the numerical section was really read).
+TEST_F(ReadInput, BundledExamplesReadCompletely)
+{
+    for (const char* name : {"ep_uniaxial_tension", "ep_cyclic_shear", "evp_creep", "vevp_relaxation"}) {
+        std::snprintf(filenameprefix, sizeof filenameprefix, "%s/%s", EXAMPLES_DIR, name);
+        EXPECT_EQ(capture_stdout([&] { readinput(&matr, &incl); }), "") << name;
+        EXPECT_EQ(testtime, -1) << name;
+        EXPECT_STREQ(finddstrn1numsch, "FP") << name;
+        EXPECT_STREQ(homogenization, "off") << name;
+        EXPECT_DOUBLE_EQ(matr.v + incl.v, 1) << name;
+        freematprop(&matr);
+        freematprop(&incl);
+    }
+}
