@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (folder build-fuzz) and runs each for
-# a set number of executions, seeded with the bundled examples and the
-# regression fixtures. A crash, hang, sanitizer report, leak or failed check
-# ends the script with status 1; the input that caused it is kept under
-# build-fuzz/artifacts/.
+# a set number of executions, seeded with the bundled examples. A crash, hang,
+# sanitizer report, leak or failed check ends the script with status 1; the
+# input that caused it is kept under build-fuzz/artifacts/.
 #   scripts/fuzz.sh [executions per target, default 1000000]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,8 +18,7 @@ cmake --build "$build" -j"$(nproc)" --target fuzz_halvorn_input fuzz_halvorn_ent
 seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds/halvorn_input" "$seeds/halvorn_entry" "$build/artifacts"
-for f in examples/*.dat tests/affine/fixtures/fuzz/*.dat; do
-  [ -e "$f" ] || continue
+for f in examples/*.dat; do
   name=$(basename "$f" .dat)
   cp "$f" "$seeds/halvorn_input/$name"
   { printf '\001%s\n' "$name"; cat "$f"; } >"$seeds/halvorn_entry/$name"

@@ -130,22 +130,28 @@ TEST_F(ReadInput, EveryValueLandsInItsField)
     EXPECT_EQ(max_nbrKj, 3);
 }
 
-// Comments after values, text on free lines, empty free lines and empty lines
-// before values all leave the same records, whatever the history.
+// Comments after values, text on free lines, empty free lines, empty lines
+// before values and CR LF line ends all leave the same records, whatever the
+// history.
 TEST_F(ReadInput, CommentsFreeTextAndEmptyLinesReadTheSame)
 {
     for (const char* hist : {"monotonic", "relaxation", "creep"}) {
         Fields f;
         f["HISTORY"] = hist;
         std::vector<std::string> seen;
-        for (Style style : {Style::bare, Style::commented, Style::spaced}) {
-            read(fixture::render(f, style));
+        std::vector<std::string> texts;
+        for (Style style : {Style::bare, Style::commented, Style::spaced}) texts.push_back(fixture::render(f, style));
+        // Line ends written as CR LF by another system.
+        std::string crlf;
+        for (char c : texts[1]) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        texts.push_back(crlf);
+        for (const std::string& text : texts) {
+            read(text);
             seen.push_back(record_text(matr) + " | " + record_text(incl) + " | " + run_parameters_text());
             freematprop(&matr);
             freematprop(&incl);
         }
-        EXPECT_EQ(seen[0], seen[1]) << hist;
-        EXPECT_EQ(seen[0], seen[2]) << hist;
+        for (size_t i = 1; i < seen.size(); i++) EXPECT_EQ(seen[0], seen[i]) << hist << " rendering " << i;
     }
 }
 
