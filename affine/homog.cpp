@@ -13,9 +13,8 @@
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
 
-// ===========================================================================
 // Homogeneous-material driver: one phase alone under the loading programme.
-// ===========================================================================
+// The composite driver evphomog is in homog_composite.cpp.
 
 namespace {
 bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
@@ -40,18 +39,10 @@ int update(Law law, const MATPROP* mat, const STATE* tn, double dt, const double
     return constbox_ep(mat, dt, tn->strs, tn->p, dstrn, strs, p, tn->pstrn, pstrn);
 }
 
-// Prony branches as left by an instantaneous step from rest to strain strn:
-// each branch carries its full modulus times the matching part of strn.
-void load_branches_instantaneously(const MATPROP* mat, const double* strn, STATE* st)
-{
-    double vol_part[6], dev_part[6];
-    ve_dstrn_vol_dev(strn, vol_part, dev_part);
-    for (int r = 0; r < mat->nbrGi; r++) addtens2(2 * mat->Gi[r + 1], dev_part, 0, nullptr, st->Si[r]);
-    for (int r = 0; r < mat->nbrKj; r++) addtens2(3 * mat->Kj[r + 1], vol_part, 0, nullptr, st->Sigma_Hj[r]);
-}
-
 // Relaxation starts from the imposed strain, creep from the imposed stress,
-// each with its Hooke counterpart; every other history from rest.
+// each with its Hooke counterpart; every other history from rest. Prony
+// branches start loaded, or a relaxation would drop at once to the long-term
+// stress instead of relaxing.
 void initial_state(const MATPROP* mat, Law law, STATE* st)
 {
     if (is(history, "relaxation")) {
@@ -63,7 +54,7 @@ void initial_state(const MATPROP* mat, Law law, STATE* st)
     } else {
         return;
     }
-    if (law == Law::vevp) load_branches_instantaneously(mat, st->strn, st);
+    if (law == Law::vevp) load_branches_instantly(mat, st->strn, st);
 }
 
 // After a failed update: halve the step and rebuild the trial increment. The
@@ -144,17 +135,12 @@ void stress_controlled_step(Step& s)
     }
 }
 
-// Advances the Prony branches with the viscoelastic part of the increment,
-// completes the end state and makes it the next start state.
+// Completes the end state (strain, Prony branches) and makes it the next
+// start state.
 void finish_step(const Step& s, STATE* tn)
 {
-    double dpstrn[6], ve_dstrn[6], vol_part[6], dev_part[6];
-    addtens2(1, s.tau->pstrn, -1, tn->pstrn, dpstrn);
-    addtens2(1, s.dstrn, -1, dpstrn, ve_dstrn);
-    ve_dstrn_vol_dev(ve_dstrn, vol_part, dev_part);
-    compute_si(s.mat, tn, s.dt, dev_part, s.tau->Si);
-    compute_sigma_Hj(s.mat, tn, s.dt, vol_part, s.tau->Sigma_Hj);
     addtens2(1, tn->strn, 1, s.dstrn, s.tau->strn);
+    advance_branch_stresses(s.mat, tn, s.dt, s.tau);
     copystate(s.tau, tn);
 }
 
@@ -175,7 +161,7 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
     initial_state(matrprop, law, &matrtn);
 
     FILE* out = std::fopen(output_file, "w");
-    if (!out) fatal("FATAL ERROR: The result file %s cannot be opened for writing\n", output_file);
+    if (!out) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", output_file);
     std::fputs(header_phase_homogeneous, out);
     fprintres(out, 0.0, &matrtn);
 
@@ -200,7 +186,3 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
     freestate(&matrtn);
     freestate(&matrtau);
 }
-
-// ===========================================================================
-// Composite driver (evphomog): not part of this module yet.
-// ===========================================================================

@@ -186,6 +186,6 @@ TEST(HomogeneousDriver, FatalConditions)
         Phase ep("EP");
         const std::string path = make_temp_dir() + "/missing/phase.res";
         EXPECT_FATAL(evpnohomog(&ep.mat, path.c_str()),
-                     "FATAL ERROR: The result file " + path + " cannot be opened for writing\n");
+                     "FATAL ERROR: the result file " + path + " cannot be opened for writing\n");
     }
 }
