@@ -31,11 +31,8 @@ Law law_of(const MATPROP* mat)
 int update(Law law, const MATPROP* mat, const STATE* tn, double dt, const double* dstrn, double* strs, double* p,
            double* pstrn)
 {
-    switch (law) {
-    case Law::vevp: return constbox_vevp(mat, tn, dt, dstrn, strs, p, pstrn);
-    case Law::evp: return constbox_evp(mat, dt, tn->strs, tn->p, dstrn, strs, p, tn->pstrn, pstrn);
-    case Law::ep: break;
-    }
+    if (law == Law::vevp) return constbox_vevp(mat, tn, dt, dstrn, strs, p, pstrn);
+    if (law == Law::evp) return constbox_evp(mat, dt, tn->strs, tn->p, dstrn, strs, p, tn->pstrn, pstrn);
     return constbox_ep(mat, dt, tn->strs, tn->p, dstrn, strs, p, tn->pstrn, pstrn);
 }
 
