@@ -141,6 +141,26 @@ void finish_step(const Step& s, STATE* tn)
     copystate(s.tau, tn);
 }
 
+// Owners that also release on the way out of a fatal stop that unwinds.
+struct OwnedState {
+    STATE st;
+    OwnedState() { mallocstate(&st); }
+    ~OwnedState() { freestate(&st); }
+    OwnedState(const OwnedState&) = delete;
+    OwnedState& operator=(const OwnedState&) = delete;
+};
+
+struct ResultFile {
+    FILE* f;
+    explicit ResultFile(const char* name) : f(std::fopen(name, "w"))
+    {
+        if (!f) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", name);
+    }
+    ~ResultFile() { std::fclose(f); }
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+};
+
 bool strain_driven() { return (is(load, "strain") || is(load, "shear_12")) && !is(history, "creep"); }
 
 bool stress_controlled()
@@ -152,13 +172,13 @@ bool stress_controlled()
 void evpnohomog(const MATPROP* matrprop, const char* output_file)
 {
     const Law law = law_of(matrprop);
-    STATE matrtn, matrtau;
-    mallocstate(&matrtn);
-    mallocstate(&matrtau);
+    OwnedState start, end;
+    STATE& matrtn = start.st;
+    STATE& matrtau = end.st;
     initial_state(matrprop, law, &matrtn);
 
-    FILE* out = std::fopen(output_file, "w");
-    if (!out) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", output_file);
+    const ResultFile result(output_file);
+    FILE* out = result.f;
     std::fputs(header_phase_homogeneous, out);
     fprintres(out, 0.0, &matrtn);
 
@@ -178,8 +198,4 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
         fprintres(out, tn + s.dt, &matrtn);
         tn += s.dt;
     }
-
-    std::fclose(out);
-    freestate(&matrtn);
-    freestate(&matrtau);
 }
