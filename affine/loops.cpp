@@ -1,1 +1,296 @@
-// Not written yet.
+#include "loops.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+#include "convolution.h"
+#include "diagnostics.h"
+#include "global.h"
+#include "laplace.h"
+#include "limits.h"
+#include "micromech/micromech.h"
+#include "tensor/fatal.h"
+#include "tensor/matrix.h"
+#include "tensor/print.h"
+#include "tensor/tensor.h"
+#include "velcor.h"
+
+namespace {
+
+bool elastically_different(const MATPROP* a, const MATPROP* b) { return a->young != b->young || a->nu != b->nu; }
+
+// Evenly spaced in log10(1/s) from s0 (first) to sM (last).
+void collocation_points(double* s)
+{
+    const double first = std::log10(1 / s0), last = std::log10(1 / sM);
+    for (int k = 0; k < nbrcolloc; k++) s[k] = 1 / std::pow(10.0, first + k * (last - first) / (nbrcolloc - 1));
+}
+
+// Time integral from 0 to tau of the family-1 function with the given limits and coefficients.
+void integral_of_aeps(const double* const* const* lim, const double* const* const* btauaeps, const double* s,
+                      double tau, double* intaeps)
+{
+    for (int i = 0; i < 6; i++) {
+        intaeps[i] = tau * tau * (lim[3][0][i] / 2) + lim[2][0][i] * tau;
+        for (int k = 0; k < nbrcolloc; k++) {
+            const double b = btauaeps[k][0][i];
+            intaeps[i] = std::exp(-s[k] * tau) * b / s[k] + (intaeps[i] + tau * b) - b / s[k];
+        }
+    }
+}
+
+void trace_prediction(const STATE* incltn, const double* conv, const double* intaeps, const double* dstrn1tr)
+{
+    std::printf("\nincltn->strn:       ");
+    printvect(incltn->strn, 6);
+    std::printf("convAepsstrnratemacro: ");
+    printvect(conv, 6);
+    std::printf("intaeps:               ");
+    printvect(intaeps, 6);
+    std::printf("dstrn1tr:           ");
+    printvect(dstrn1tr, 6);
+}
+
+// A_eps and a_eps in time and in s at the diagnostic instant.
+void write_concentration_diagnostics(const Dstrn1Work* w, double*** lim, double tau, int n)
+{
+    constexpr int nbrtimes = 51;
+    double t[nbrtimes];
+    for (int j = 0; j < nbrtimes; j++) t[j] = j * tau / 50;
+    double ***Aepst, ***aepst, ***Aepss, ***aepss;
+    mallocmatrix3D(&Aepst, nbrtimes, 1, 6);
+    mallocmatrix3D(&aepst, nbrtimes, 1, 6);
+    mallocmatrix3D(&Aepss, nbrcolloc, 1, 6);
+    mallocmatrix3D(&aepss, nbrcolloc, 1, 6);
+    eval_temp(1, 6, w->btauAeps, w->s, nbrtimes, t, 1, lim[0], lim[1], Aepst);
+    eval_temp(1, 6, w->btauaeps, w->s, nbrtimes, t, 1, lim[2], lim[3], aepst);
+    eval_Laplace(1, 6, w->btauAeps, w->s, nbrcolloc, w->s, 1, lim[0], lim[1], Aepss);
+    eval_Laplace(1, 6, w->btauaeps, w->s, nbrcolloc, w->s, 1, lim[2], lim[3], aepss);
+
+    if (n == 0) {
+        if (FILE* f = open_diagnostic("Aepst.res", "w")) {
+            std::fprintf(f, "#1: teval #2: Aepst[0][0] #2: aepst[0][0] - tau: %g - iter. strn1: %d\n", tau, n + 1);
+            for (int j = 0; j < nbrtimes; j++) std::fprintf(f, "%g\t%g\t%g\n", t[j], Aepst[j][0][0], aepst[j][0][0]);
+            std::fclose(f);
+        }
+        if (FILE* f = open_diagnostic("Aepss.res", "w")) {
+            std::fprintf(f, "#1: seval #2: A_eps (Aepss[0][0]) #3: a_eps (aepss[0][0]) #4: C0taus[0][0] #5: "
+                            "C1taus[0][0] #6: eigenstrn0taus #7: eigenstrn1taus #8: Bepstaus\n");
+            for (int k = 0; k < nbrcolloc; k++)
+                std::fprintf(f, "%g\t%g\t%g\t%g\t%g\t%g\t%g\t%g\n", w->s[k], Aepss[k][0][0], aepss[k][0][0],
+                             w->C0taus[k][0][0], w->C1taus[k][0][0], w->eigenstrn0taus[k][0],
+                             w->eigenstrn1taus[k][0], w->Bepstaus[k][0][0]);
+            std::fclose(f);
+        }
+    }
+    freematrix3D(Aepst, nbrtimes, 1);
+    freematrix3D(aepst, nbrtimes, 1);
+    freematrix3D(Aepss, nbrcolloc, 1);
+    freematrix3D(aepss, nbrcolloc, 1);
+}
+
+// Perturbation of guess component c for the central-difference Jacobian. The
+// additive 1e-10 keeps it away from zero unless the two relative terms cancel
+// it; then a fraction of the largest component is used, so no column vanishes.
+double perturbation(const double* dstrn1, int c)
+{
+    const double h = 0.001 * dstrn1[c] + 1e-6 * dstrn1[0] + 1e-10;
+    if (std::fabs(h) >= 1e-12) return h;
+    return 1e-10 + 1e-6 * maxvectabs(dstrn1, 6);
+}
+
+}  // namespace
+
+void mallocdstrn1work(Dstrn1Work* w)
+{
+    w->s = new double[nbrcolloc]();
+    mallocmatrix3D(&w->C0taus, nbrcolloc, 6, 6);
+    mallocmatrix3D(&w->C1taus, nbrcolloc, 6, 6);
+    mallocmatrix(&w->eigenstrn0taus, nbrcolloc, 6);
+    mallocmatrix(&w->eigenstrn1taus, nbrcolloc, 6);
+    mallocmatrix3D(&w->Bepstaus, nbrcolloc, 6, 6);
+    mallocmatrix3D(&w->Aepstaus, nbrcolloc, 6, 6);
+    mallocmatrix3D(&w->btauAeps, nbrcolloc, 6, 6);
+    mallocmatrix3D(&w->aepstaus, nbrcolloc, 1, 6);
+    mallocmatrix3D(&w->btauaeps, nbrcolloc, 1, 6);
+}
+
+void freedstrn1work(Dstrn1Work* w)
+{
+    delete[] w->s;
+    freematrix3D(w->C0taus, nbrcolloc, 6);
+    freematrix3D(w->C1taus, nbrcolloc, 6);
+    freematrix(w->eigenstrn0taus, nbrcolloc);
+    freematrix(w->eigenstrn1taus, nbrcolloc);
+    freematrix3D(w->Bepstaus, nbrcolloc, 6);
+    freematrix3D(w->Aepstaus, nbrcolloc, 6);
+    freematrix3D(w->btauAeps, nbrcolloc, 6);
+    freematrix3D(w->aepstaus, nbrcolloc, 1);
+    freematrix3D(w->btauaeps, nbrcolloc, 1);
+    *w = Dstrn1Work{};
+}
+
+int computestrsmacro(const MATPROP* inclprop, const MATPROP* matrprop, double tn, double dt,
+                     const char* /*computestrs: the stress always comes from the phases*/, const STATEMACRO* macrot0,
+                     const STATEMACRO* macrotn, STATEMACRO* macrotr, const double* dstrnmacro, const double* olddstrn1,
+                     double olddt, const STATE* inclt0, const STATE* matrt0, double*** lim, const double* const* lim1H,
+                     const STATE* incltn, STATE* incltr, const STATE* matrtn, STATE* matrtr)
+{
+    if (!finddstrn1(inclprop, matrprop, dstrnmacro, olddstrn1, olddt, tn, dt, macrot0, macrotn, macrotr, inclt0,
+                    matrt0, lim, lim1H, incltn, incltr, matrtn, matrtr))
+        return 0;
+    addtens2(matrprop->v, matrtr->strs, inclprop->v, incltr->strs, macrotr->strs);
+    return 1;
+}
+
+int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* dstrnmacro, const double* olddstrn1,
+               double olddt, double tn, double dt, const STATEMACRO* macrot0, const STATEMACRO* macrotn,
+               STATEMACRO* macrotr, const STATE* inclt0, const STATE* matrt0, double*** lim,
+               const double* const* lim1H, const STATE* incltn, STATE* incltr, const STATE* matrtn, STATE* matrtr)
+{
+    double toldstrn1 = 1e-10 + maxvectabs(dstrnmacro, 6) / 100000;
+    double maxf = 2 * toldstrn1;
+    double dstrn1[6], dstrn1tr[6], vardstrn1[6], dstrn1pert[6], corrdstrn1[6], f[6], dstrn1trpert1[6],
+        dstrn1trpert2[6];
+    Mat6 C, invC;
+    STATE incltrpert, matrtrpert;
+    STATEMACRO macrotrpert;
+    mallocstate(&incltrpert);
+    mallocstate(&matrtrpert);
+    mallocstatemacro(&macrotrpert);
+    Dstrn1Work work;
+    mallocdstrn1work(&work);
+    auto release = [&] {
+        freestate(&incltrpert);
+        freestate(&matrtrpert);
+        freestatemacro(&macrotrpert);
+        freedstrn1work(&work);
+    };
+
+    addtens2(1.0, macrotn->strn, 1.0, dstrnmacro, macrotr->strn);
+
+    // Scale the last converged inclusion increment when it goes the same way.
+    if (!isnull(olddstrn1, 6) && contraction22(olddstrn1, dstrnmacro) > 0 && elastically_different(matrprop, inclprop))
+        addtens2(dt / olddt, olddstrn1, 0.0, nullptr, dstrn1);
+    else
+        copyvect(dstrnmacro, dstrn1, 6);
+
+    const bool newton = std::string_view(finddstrn1numsch) == "NR";
+    for (int n = 0; maxf > toldstrn1; n++) {
+        if (!compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1, tn, dt, inclt0, incltn, incltr, matrt0,
+                                 matrtn, matrtr, macrot0, macrotn, macrotr, lim, lim1H, n, dstrn1tr)) {
+            release();
+            return 0;
+        }
+        addtens2(1.0, dstrn1tr, -1.0, dstrn1, f);
+        maxf = maxvectabs(f, 6);
+
+        if (maxf > toldstrn1) {
+            if (newton) {
+                // Central-difference Jacobian of dstrn1tr - dstrn1; the perturbed
+                // evaluations run on scratch copies of the end-of-step states.
+                for (int c = 0; c < 6; c++) {
+                    for (int i = 0; i < 6; i++) vardstrn1[i] = 0.0;
+                    vardstrn1[c] = perturbation(dstrn1, c);
+                    for (int sign : {1, -1}) {
+                        copystate(incltr, &incltrpert);
+                        copystate(matrtr, &matrtrpert);
+                        copystatemacro(macrotr, &macrotrpert);
+                        addtens2(1.0, dstrn1, sign, vardstrn1, dstrn1pert);
+                        // A failed perturbed update leaves no usable column: retry the step shorter.
+                        if (!compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1pert, tn, dt, inclt0,
+                                                 incltn, &incltrpert, matrt0, matrtn, &matrtrpert, macrot0, macrotn,
+                                                 &macrotrpert, lim, lim1H, n,
+                                                 sign > 0 ? dstrn1trpert1 : dstrn1trpert2)) {
+                            release();
+                            return 0;
+                        }
+                    }
+                    for (int i = 0; i < 6; i++) C[i][c] = (dstrn1trpert1[i] - dstrn1trpert2[i]) / (2 * vardstrn1[c]);
+                    C[c][c] -= 1;
+                }
+                int error = 0;
+                inverse(C, invC, &error, 6);
+                if (error) fatal("FATAL ERROR: Error occured in the inversion of C in function finddstrn1 in file loops\n");
+                contraction42(invC, f, corrdstrn1);
+                addtens2(1.0, dstrn1, -1.0, corrdstrn1, dstrn1);
+            } else {
+                copyvect(dstrn1tr, dstrn1, 6);
+            }
+        }
+        if (n != 0 && n % 20 == 0) {
+            toldstrn1 *= 10;
+            std::printf("WARNING: tolerance in finddstrn1 multiplied by 10 at tau = %g; tol=%g, residu: %g\n", tn + dt,
+                        toldstrn1, maxf);
+        }
+        if (n > 200)
+            fatal("Unusually high number of iterations if function finddstrn1 in loops \n EXECUTION ABORTED at t = %g\n",
+                  tn + dt);
+    }
+    release();
+    return 1;
+}
+
+int compute_dstrn1tr(const MATPROP* inclprop, const MATPROP* matrprop, const double* dstrnmacro,
+                     const double* dstrn1, double tn, double dt, const STATE* inclt0, const STATE* incltn,
+                     STATE* incltr, const STATE* matrt0, const STATE* matrtn, STATE* matrtr,
+                     const STATEMACRO* macrot0, const STATEMACRO* macrotn, STATEMACRO* macrotr, double*** lim,
+                     const double* const* lim1Beps, int n, double* dstrn1tr)
+{
+    Dstrn1Work work;
+    mallocdstrn1work(&work);
+    const int ok = compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1, tn, dt, inclt0, incltn, incltr,
+                                       matrt0, matrtn, matrtr, macrot0, macrotn, macrotr, lim, lim1Beps, n, dstrn1tr);
+    freedstrn1work(&work);
+    return ok;
+}
+
+int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* matrprop, const double* dstrnmacro,
+                        const double* dstrn1, double tn, double dt, const STATE* inclt0, const STATE* incltn,
+                        STATE* incltr, const STATE* matrt0, const STATE* matrtn, STATE* matrtr,
+                        const STATEMACRO* macrot0, const STATEMACRO* macrotn, STATEMACRO* macrotr, double*** lim,
+                        const double* const* lim1Beps, int n, double* dstrn1tr)
+{
+    const double tau = tn + dt;
+    const double vol0 = matrprop->v, vol1 = inclprop->v;
+    double Cmstrs0[6], Cmstrs1[6], dstrn0[6], convAepsstrnratemacro[6], intaeps[6];
+    collocation_points(w->s);
+
+    // Matrix increment from the average rule.
+    if (vol0 != 0 && elastically_different(matrprop, inclprop))
+        addtens2(1 / vol0, dstrnmacro, -vol1 / vol0, dstrn1, dstrn0);
+    else
+        copyvect(dstrnmacro, dstrn0, 6);
+    addtens2(1.0, incltn->strn, 1.0, dstrn1, incltr->strn);
+    addtens2(1.0, matrtn->strn, 1.0, dstrn0, matrtr->strn);
+
+    if (!velcor(dstrn1, incltn, inclt0->strs, dt, tau, inclprop, w->s, w->C1taus, w->eigenstrn1taus, incltr, Cmstrs1))
+        return 0;
+    if (!velcor(dstrn0, matrtn, matrt0->strs, dt, tau, matrprop, w->s, w->C0taus, w->eigenstrn0taus, matrtr, Cmstrs0))
+        return 0;
+
+    lim1aeps(matrprop, inclprop, lim1Beps, Cmstrs0, Cmstrs1, lim);
+
+    // Linear viscoelastic homogenization at every collocation point.
+    for (int k = 0; k < nbrcolloc; k++) {
+        compute_strn_conc(w->C0taus[k], w->C1taus[k], inclprop, w->Bepstaus[k]);
+        compute_thstrn_conc(w->C0taus[k], w->eigenstrn0taus[k], w->C1taus[k], w->eigenstrn1taus[k], vol1,
+                            w->Bepstaus[k], w->Aepstaus[k], w->aepstaus[k][0]);
+    }
+
+    // Back to time, then the hereditary integral against the macroscopic strain.
+    inverse_Laplace(6, 6, w->Aepstaus, w->s, nbrcolloc, lim[0], lim[1], 1, w->btauAeps);
+    inverse_Laplace(1, 6, w->aepstaus, w->s, nbrcolloc, lim[2], lim[3], 1, w->btauaeps);
+    convolution_series(lim[0], lim[1], w->btauAeps, nbrcolloc, w->s, 1, macrot0->strn, macrotn->strn, macrotr->strn,
+                       tn, dt, macrotn->intstrn, macrotn->intstrnexp, macrotr->intstrn, macrotr->intstrnexp,
+                       convAepsstrnratemacro);
+    integral_of_aeps(lim, w->btauaeps, w->s, tau, intaeps);
+
+    // Predicted inclusion strain at tau, less the inclusion strain at tn.
+    for (int i = 0; i < 6; i++) dstrn1tr[i] = intaeps[i] + (inclt0->strn[i] + convAepsstrnratemacro[i]) - incltn->strn[i];
+
+    if (1e-6 * tn > std::fabs(tau - testtime)) trace_prediction(incltn, convAepsstrnratemacro, intaeps, dstrn1tr);
+    if (1e-6 * testtime > std::fabs(tau - testtime)) write_concentration_diagnostics(w, lim, tau, n);
+    return 1;
+}

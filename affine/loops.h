@@ -20,3 +20,28 @@ int compute_dstrn1tr(const MATPROP* inclprop, const MATPROP* matrprop, const dou
                      STATE* incltr, const STATE* matrt0, const STATE* matrtn, STATE* matrtr,
                      const STATEMACRO* macrot0, const STATEMACRO* macrotn, STATEMACRO* macrotr, double*** lim,
                      const double* const* lim1Beps, int n, double* dstrn1tr);
+
+// Per-collocation-point work storage of compute_dstrn1tr, owned by its caller
+// so that one evaluation allocates nothing. Sized by nbrcolloc.
+struct Dstrn1Work {
+    double* s;                // collocation points
+    double*** C0taus;         // phase stiffnesses at each point
+    double*** C1taus;
+    double** eigenstrn0taus;  // phase eigenstrains at each point
+    double** eigenstrn1taus;
+    double*** Bepstaus;       // strain concentration
+    double*** Aepstaus;       // A_eps and its family-1 coefficients
+    double*** btauAeps;
+    double*** aepstaus;       // a_eps (one row each) and its coefficients
+    double*** btauaeps;
+};
+
+void mallocdstrn1work(Dstrn1Work* w);
+void freedstrn1work(Dstrn1Work* w);
+
+// compute_dstrn1tr with caller-owned work storage.
+int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* matrprop, const double* dstrnmacro,
+                        const double* dstrn1, double tn, double dt, const STATE* inclt0, const STATE* incltn,
+                        STATE* incltr, const STATE* matrt0, const STATE* matrtn, STATE* matrtr,
+                        const STATEMACRO* macrot0, const STATEMACRO* macrotn, STATEMACRO* macrotr, double*** lim,
+                        const double* const* lim1Beps, int n, double* dstrn1tr);

@@ -1,0 +1,14 @@
+#include "diagnostics.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+FILE* open_diagnostic(const char* name, const char* mode)
+{
+    mkdir("results", 0755);  // an existing folder is fine
+    const std::string path = std::string("results/") + name;
+    FILE* f = std::fopen(path.c_str(), mode);
+    if (f == nullptr) std::printf("WARNING: cannot open the diagnostic file %s; the run goes on without it\n", path.c_str());
+    return f;
+}
