@@ -1,1 +1,72 @@
-// Not written yet.
+#include "loading/loading.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "global.h"
+#include "tensor/fatal.h"
+#include "tensor/tensor.h"
+
+namespace {
+bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
+
+// Triangle wave of amplitude |r| over nbrcycles periods of tf / nbrcycles:
+// up for a quarter period, then alternately down and up for half periods.
+// Each window holds its lower bound. A count of zero or less has no window.
+double cyclic_rate(double tn)
+{
+    const double r = std::fabs(strnrate);
+    const double n = nbrcycles;
+    if (n <= 0) return 0.0;
+    if (tn < tf / (4 * n)) return r;
+    for (int i = 0; i < n; i++) {
+        const double down_from = (1 + 4 * i) / (4 * n) * tf;
+        const double up_from = (3 + 4 * i) / (4 * n) * tf;
+        const double up_until = (5 + 4 * i) / (4 * n) * tf;
+        if (down_from <= tn && tn < up_from) return -r;
+        if (up_from <= tn && tn < up_until) return r;
+    }
+    return 0.0;
+}
+
+// Relaxation strains during the first 10 time units (absolute), then holds.
+constexpr double relaxation_ramp_end = 10.0;
+// Creep only needs a trial rate: the stress control corrects the increment.
+constexpr double creep_trial_rate = 2e-5;
+}  // namespace
+
+double getdt()
+{
+    if (is(history, "monotonic") || is(history, "cyclic")) return tf / nbrtimesteps;
+    if (is(history, "relaxation") || is(history, "creep")) return tf / relaxation_creep_steps;
+    fatal("FATAL ERROR: Bad choice of loadin history in input file\n");
+}
+
+double getstrnrate(double tn)
+{
+    if (is(history, "monotonic")) return strnrate;
+    if (is(history, "cyclic")) return cyclic_rate(tn);
+    if (is(history, "relaxation")) return tn <= relaxation_ramp_end ? strnrate : 0.0;
+    if (is(history, "creep")) return creep_trial_rate;
+    fatal("FATAL ERROR: Bad choice of loading history in input file\n");
+}
+
+void getdstrn(double strnrate, double dt, double nu, double* dstrn)
+{
+    const double a = strnrate * dt;
+    double e[6] = {0, 0, 0, 0, 0, 0};
+    if (is(load, "strain")) {
+        e[0] = a, e[1] = -a / 2, e[2] = -a / 2;
+    } else if (is(load, "uniaxial_1")) {
+        e[0] = a, e[1] = -nu * a, e[2] = -nu * a;
+    } else if (is(load, "biaxial1_2")) {
+        e[0] = a, e[1] = a / strnratio, e[2] = -nu * a;
+    } else if (is(load, "triaxial")) {
+        e[0] = a, e[1] = a, e[2] = a;
+    } else if (is(load, "shear_12")) {
+        e[3] = root2 * a;
+    } else {
+        fatal("FATAL ERROR: Bad choice of load parameter in inputfile\n");
+    }
+    copyvect(e, dstrn, 6);
+}
