@@ -273,6 +273,8 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
             eig[k] += decay_intstrsexp * tr->intstrsexp[i][k];
         }
 
+        // The initial stress adds s_i (S(s_i) - S(0+)) : strst0, term by term;
+        // c_ik is its n (x) l part, (l : strst0) n[k]/(q - s_i) = its 1/q form.
         if (!initialstrs) continue;
         if (vevp) {
             addtens4(si, Js, -si, J0, temp);

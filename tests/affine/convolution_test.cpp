@@ -335,7 +335,8 @@ TEST(StressSeriesFailures, MessagesOfUnknownFamilies)
                        "ombrel \n";
     EXPECT_FATAL(convseries2(0, 1, 1, s, 2, 1, A, A, b, v, v, b, &m, &m, &m), both);
     EXPECT_FATAL(convseries2(0, 1, 1, s, 1, 0, A, A, b, v, v, b, &m, &m, &m), both);
-    EXPECT_FATAL(convseriesdirect(A, A, b, 2, v, v, b, 1, v, 1, 1, s, out), "Bad choice of interpolation function for C");
+    EXPECT_FATAL(convseriesdirect(A, A, b, 2, v, v, b, 1, v, 1, 1, s, out),
+                 "Bad choice of interpolation function for C");
     EXPECT_FATAL(convseriesdirect(A, A, b, 1, v, v, b, 3, v, 1, 1, s, out),
                  "Bad choice of interpolation function for eigenstrn");
 }

@@ -323,7 +323,8 @@ TEST_F(Velcor, ElasticPhaseKeepsItsIntegralsAndGetsTheElasticStiffness)
             Mat6 expected;
             if (phase.vevp()) {  // G*(s) of the Prony series, branch by branch
                 double G = phase.Gi[0], K = phase.Kj[0];
-                for (int b = 0; b < 2; b++) G += phase.Gi[b + 1] * phase.gi[b] * points[i] / (1 + phase.gi[b] * points[i]);
+                for (int b = 0; b < 2; b++)
+                    G += phase.Gi[b + 1] * phase.gi[b] * points[i] / (1 + phase.gi[b] * points[i]);
                 K += phase.Kj[1] * phase.skj[0] * points[i] / (1 + phase.skj[0] * points[i]);
                 isotropic(2 * G, 3 * K, expected);
             } else {
@@ -477,6 +478,42 @@ TEST_F(Velcor, EigenstrainEqualsTheSeparateTermsOfTheDerivation)
             }
             for (int k = 0; k < 6; k++) EXPECT_NEAR(out.Cmstrs[k], expected[k], 1e-12 * (1 + std::fabs(expected[k])));
         }
+}
+
+// An initial stress adds s (S(s) - S(0+)) : strst0 at every point, S(s) being
+// the phase's own Laplace-Carson compliance and S(0+) its instantaneous one.
+TEST_F(Velcor, InitialStressAddsTheTransformOfTheDelayedCompliance)
+{
+    for (const char* behavior : {"EVP", "VEVP"}) {
+        SCOPED_TRACE(behavior);
+        Phase phase(behavior, 200);
+        plastic_start(phase);
+        Outputs without, with;
+        ASSERT_EQ(run(phase, plastic_dstrn, zero, without), 1);
+        ASSERT_EQ(run(phase, plastic_dstrn, strst0, with), 1);
+        const double E = phase.mat.young, nu = phase.mat.nu;
+        const double G0 = phase.Gi[0] + phase.Gi[1] + phase.Gi[2], K0 = phase.Kj[0] + phase.Kj[1];
+        Mat6 S0;
+        if (phase.vevp())
+            isotropic(1 / (2 * G0), 1 / (3 * K0), S0);
+        else
+            isotropic((1 + nu) / E, (1 - 2 * nu) / E, S0);
+        for (int i = 0; i < npoints; i++) {
+            Mat6 C_copy = with.C[i], S_s, delayed;
+            int error = 0;
+            inverse(C_copy, S_s, &error, 6);
+            ASSERT_EQ(error, 0);
+            addtens4(points[i], S_s, -points[i], S0, delayed);
+            double expected[6];
+            contraction42(delayed, strst0, expected);
+            // S(s) - S(0+) is a small difference of compliances ~1e-5: the
+            // inversions leave ~1e-15 of S, i.e. ~1e-10 of the difference.
+            double scale = 0;
+            for (int k = 0; k < 6; k++) scale = std::fmax(scale, std::fabs(expected[k]));
+            for (int k = 0; k < 6; k++)
+                EXPECT_NEAR(with.eig[i][k] - without.eig[i][k], expected[k], 1e-8 * scale) << i << "," << k;
+        }
+    }
 }
 
 // Without hardening dgv/dp = q = 0: the results stay finite and are the
