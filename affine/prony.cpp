@@ -188,3 +188,22 @@ double compute_Gt(const MATPROP* matr, double t)
 {
     return matr->Gi[0] + branch_sum(matr->Gi, matr->gi, matr->nbrGi, decay(t));
 }
+
+void advance_branch_stresses(const MATPROP* mat, const STATE* tn, double dt, STATE* tau)
+{
+    double dpstrn[6], ve_dstrn[6], vol_part[6], dev_part[6];
+    addtens2(1.0, tau->pstrn, -1.0, tn->pstrn, dpstrn);
+    addtens2(1.0, tau->strn, -1.0, tn->strn, ve_dstrn);
+    addtens2(1.0, ve_dstrn, -1.0, dpstrn, ve_dstrn);
+    ve_dstrn_vol_dev(ve_dstrn, vol_part, dev_part);
+    compute_si(mat, tn, dt, dev_part, tau->Si);
+    compute_sigma_Hj(mat, tn, dt, vol_part, tau->Sigma_Hj);
+}
+
+void load_branches_instantly(const MATPROP* mat, const double* strn, STATE* st)
+{
+    double vol_part[6], dev_part[6];
+    ve_dstrn_vol_dev(strn, vol_part, dev_part);
+    for (int r = 0; r < mat->nbrGi; r++) addtens2(2 * mat->Gi[r + 1], dev_part, 0.0, nullptr, st->Si[r]);
+    for (int r = 0; r < mat->nbrKj; r++) addtens2(3 * mat->Kj[r + 1], vol_part, 0.0, nullptr, st->Sigma_Hj[r]);
+}

@@ -21,3 +21,12 @@ void lim1Js(const MATPROP* material, double** lim1Js);
 void lim1Jprimet(const MATPROP* material, double** lim1Jpt);
 void lim1Gs(const MATPROP* material, double** lim1Gs);
 double compute_Gt(const MATPROP* matr, double t);
+
+// End-of-step branch stresses of `tau` from those of `tn`, for the step's
+// viscoelastic strain increment (total minus plastic, both taken from the two
+// states). Every law keeps its branches up to date this way.
+void advance_branch_stresses(const MATPROP* mat, const STATE* tn, double dt, STATE* tau);
+
+// Branches loaded as by an instantaneous step from rest to the strain strn:
+// row r of Si = 2 Gi[r+1] dev(strn), row r of Sigma_Hj = 3 Kj[r+1] I_vol : strn.
+void load_branches_instantly(const MATPROP* mat, const double* strn, STATE* st);

@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+namespace {
+constexpr int stack_limit = 64;
+}  // namespace
+
 void mallocmatrix(double*** A, int m, int n)
 {
     double** rows = new double*[m > 0 ? m : 1];
@@ -37,10 +41,12 @@ void ludcmp(double** a, int n, int* indx, double* d, int* error)
     constexpr double tiny = 1e-14;
     *error = 0;
     *d = 1.0;
-    double stack_scale[6];
+    // Work storage on the stack for the sizes the programs use (6x6 tensors,
+    // collocation systems of a few tens of points); the heap only beyond.
+    double stack_scale[stack_limit];
     std::vector<double> heap_scale;
     double* vv = stack_scale;
-    if (n > 6) {
+    if (n > stack_limit) {
         heap_scale.resize(n);
         vv = heap_scale.data();
     }
@@ -119,26 +125,28 @@ void lubksb(const double* const* a, int n, const int* indx, double* b)
 
 void inverse(double** a, double** y, int* error, int n)
 {
-    // 6x6 is the hot case: keep its work storage on the stack.
-    Mat6 small_copy;
-    double stack_col[6];
-    int stack_indx[6];
+    double stack_copy[stack_limit * stack_limit];
+    double* stack_rows[stack_limit];
+    double stack_col[stack_limit];
+    int stack_indx[stack_limit];
     std::vector<double> heap_copy, heap_col;
     std::vector<double*> heap_rows;
     std::vector<int> heap_indx;
-    double** saved = small_copy;
+    double* copy = stack_copy;
+    double** saved = stack_rows;
     double* col = stack_col;
     int* indx = stack_indx;
-    if (n > 6) {
+    if (n > stack_limit) {
         heap_copy.resize(static_cast<size_t>(n) * n);
         heap_rows.resize(n);
-        for (int i = 0; i < n; i++) heap_rows[i] = &heap_copy[static_cast<size_t>(i) * n];
-        saved = heap_rows.data();
         heap_col.resize(n);
-        col = heap_col.data();
         heap_indx.resize(n);
+        copy = heap_copy.data();
+        saved = heap_rows.data();
+        col = heap_col.data();
         indx = heap_indx.data();
     }
+    for (int i = 0; i < n; i++) saved[i] = &copy[static_cast<size_t>(i) * n];
 
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++) saved[i][j] = a[i][j];

@@ -259,3 +259,36 @@ TEST(Prony, InitialSlopeOfTheComplianceIsTheDerivativeOfJt)
         for (int j = 0; j < 6; j++)
             EXPECT_NEAR(d[i][j], (Jp[i][j] - Jm[i][j]) / h, 1e-9);  // forward difference error O(h J'')
 }
+
+// Loaded from rest, the branches plus the long-term part carry the
+// instantaneous stress: E_inf : e + sum of branch stresses = lim1Gs : e.
+TEST(Prony, BranchesLoadedFromRestCarryTheInstantaneousStress)
+{
+    Shape shape(1, 2, 1);
+    PronyPhase ph;
+    STATE st;
+    mallocstate(&st);
+    const double e[6] = {1e-3, -4e-4, -2e-4, 3e-4, 0, -1e-4};
+    load_branches_instantly(&ph.mat, e, &st);
+    Mat6 E_inf, E_tld, G0;
+    E_inf_tilde(&ph.mat, 1.0, E_inf, E_tld);
+    lim1Gs(&ph.mat, G0);
+    double longterm[6], sum_si[6], sum_H[6], inst[6];
+    contraction42(E_inf, e, longterm);
+    compute_sum_exp_si(&ph.mat, st.Si, 0.0, sum_si);
+    compute_sum_exp_Sigma_Hj(&ph.mat, st.Sigma_Hj, 0.0, sum_H);
+    contraction42(G0, e, inst);
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(longterm[k] + sum_si[k] + sum_H[k], inst[k], 1e-12 * 6600);
+
+    // Advancing over a step with no strain change only decays them.
+    STATE tau;
+    mallocstate(&tau);
+    copystate(&st, &tau);
+    advance_branch_stresses(&ph.mat, &st, 2.0, &tau);
+    for (int k = 0; k < 6; k++) {
+        EXPECT_NEAR(tau.Si[0][k], st.Si[0][k] * std::exp(-1.0), 1e-15);
+        EXPECT_NEAR(tau.Sigma_Hj[0][k], st.Sigma_Hj[0][k] * std::exp(-0.2), 1e-15);
+    }
+    freestate(&st);
+    freestate(&tau);
+}

@@ -129,7 +129,7 @@ TEST(Inverse, RandomWellConditionedMatricesGiveTheIdentity)
 {
     std::mt19937 gen(12345);
     std::uniform_real_distribution<double> u(-1, 1);
-    for (int n : {6, 20}) {
+    for (int n : {6, 20, 70}) {  // 70 takes the heap path of the work storage
         for (int trial = 0; trial < 20; trial++) {
             Dense A(n), Y(n);
             for (int i = 0; i < n; i++) {

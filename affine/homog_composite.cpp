@@ -1,0 +1,203 @@
+// Composite driver of halvorn: the affine homogenization step by step.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "global.h"
+#include "homog.h"
+#include "loading/loading.h"
+#include "loops.h"
+#include "micromech/initialstate_affine.h"
+#include "prony.h"
+#include "results.h"
+#include "state.h"
+#include "tensor/fatal.h"
+#include "tensor/matrix.h"
+#include "tensor/tensor.h"
+
+namespace {
+
+bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
+
+struct PhaseStates {
+    STATE t0, tn, tau, pert;
+};
+
+void malloc_phase(PhaseStates* p)
+{
+    mallocstate(&p->t0);
+    mallocstate(&p->tn);
+    mallocstate(&p->tau);
+    mallocstate(&p->pert);
+}
+
+void free_phase(PhaseStates* p)
+{
+    freestate(&p->t0);
+    freestate(&p->tn);
+    freestate(&p->tau);
+    freestate(&p->pert);
+}
+
+FILE* open_or_stop(const std::string& name, const char* mode)
+{
+    FILE* f = std::fopen(name.c_str(), mode);
+    if (f == nullptr) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", name.c_str());
+    return f;
+}
+
+struct ResultFiles {
+    std::string macro, mtx, icl;
+};
+
+void append_lines(const ResultFiles& files, const char* mode, double time, const STATEMACRO* macro,
+                  const STATE* matr, const STATE* incl, bool with_headers)
+{
+    FILE* f = open_or_stop(files.macro, mode);
+    if (with_headers) std::fputs(header_macro, f);
+    fprintresmacro(f, time, macro);
+    std::fclose(f);
+    f = open_or_stop(files.mtx, mode);
+    if (with_headers) std::fputs(header_phase_composite, f);
+    fprintres(f, time, matr);
+    std::fclose(f);
+    f = open_or_stop(files.icl, mode);
+    if (with_headers) std::fputs(header_phase_composite, f);
+    fprintres(f, time, incl);
+    std::fclose(f);
+}
+
+void warn_if_rate_independent(const MATPROP* mat, const char* name)
+{
+    if (!is(mat->behavior, "VEVP") && mat->viscmodel == 0)
+        std::printf("WARNING: the %s phase is elasto-plastic, but the affine scheme needs a viscoplastic law: the "
+                    "run will stop if that phase yields\n",
+                    name);
+}
+
+}  // namespace
+
+void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
+{
+    PhaseStates matr, incl;
+    malloc_phase(&matr);
+    malloc_phase(&incl);
+    STATEMACRO macrot0, macrotn, macrotau, macropert;
+    mallocstatemacro(&macrot0);
+    mallocstatemacro(&macrotn);
+    mallocstatemacro(&macrotau);
+    mallocstatemacro(&macropert);
+    Mat6 lim1H, C;
+    double*** lim;
+    mallocmatrix3D(&lim, 8, 6, 6);
+    double dstrnmacro[6], vardstrnmacro[6], dstrnmacropert[6], corrstrnmacro[6];
+    double olddstrn1[6] = {0, 0, 0, 0, 0, 0};
+    double olddt = 1;
+
+    // Nothing in the program writes these two; they are removed from the working folder only.
+    std::remove("linear.res");
+    std::remove("testF.res");
+
+    copyvect(initstrn, macrot0.strn, 6);
+    copyvect(initstrs, macrot0.strs, 6);
+    initialstate(matrprop, inclprop, &macrot0, &matr.t0, &incl.t0, lim1H, lim);
+    // A viscoelastic phase starting from a prescribed state has its branches
+    // loaded by that instantaneous step, or a relaxation would drop at once.
+    if (is(matrprop->behavior, "VEVP")) load_branches_instantly(matrprop, matr.t0.strn, &matr.t0);
+    if (is(inclprop->behavior, "VEVP")) load_branches_instantly(inclprop, incl.t0.strn, &incl.t0);
+    copystate(&matr.t0, &matr.tn);
+    copystate(&incl.t0, &incl.tn);
+    copystatemacro(&macrot0, &macrotn);
+
+    const std::string prefix = filenameprefix;
+    const ResultFiles files{prefix + "_macro.res", prefix + "_inmtx.res", prefix + "_inicl.res"};
+    append_lines(files, "w", 0.0, &macrotn, &matr.tn, &incl.tn, true);
+
+    const bool creep = is(history, "creep");
+    const bool strain_control = (is(load, "strain") || is(load, "shear_12")) && !creep;
+    if (!strain_control && !(is(load, "uniaxial_1") || is(load, "biaxial1_2") || is(load, "triaxial") || creep))
+        fatal("Bad choice of load parameter in input file\n");
+    warn_if_rate_independent(matrprop, "matrix");
+    warn_if_rate_independent(inclprop, "inclusion");
+
+    double tn = 0, dt = 0;
+    auto nominal_increment = [&] { getdstrn(getstrnrate(tn), dt, matrprop->nu, dstrnmacro); };
+    // A failed update retries the step at half length, down to 1e-10 + tn/1e6
+    // (the floor also holds at tn = 0, where halving could otherwise go on forever).
+    auto halve_step = [&] {
+        dt = dt / 2;
+        std::printf("WARNING: Automatic adaptation of the time-step at tn=%g - dt=%g\n", tn, dt);
+        if (1e-10 + tn / 1000000 > dt) fatal("FATAL ERROR: Cannot converge at tn=%g - Infinitely small time-step:%g\n", tn, dt);
+        nominal_increment();
+    };
+    auto solve = [&](const double* increment, STATEMACRO* mtau, STATE* itau, STATE* mattau) {
+        return computestrsmacro(inclprop, matrprop, tn, dt, computestrs, &macrot0, &macrotn, mtau, increment,
+                                olddstrn1, olddt, &incl.t0, &matr.t0, lim, lim1H, &incl.tn, itau, &matr.tn, mattau);
+    };
+
+    while (tn < tf - 1e-10) {
+        dt = getdt();
+        nominal_increment();
+        std::printf(strain_control ? "[%g] " : "[%g]", tn + dt);
+        std::fflush(stdout);
+
+        if (strain_control) {
+            while (!solve(dstrnmacro, &macrotau, &incl.tau, &matr.tau)) halve_step();
+        } else {
+            double res = 1000000;
+            double toltensiontest = 1e-10 + 1e-8 * std::fabs(macrotau.strs[0]);
+            for (int m = 0; res > toltensiontest; m++) {
+                while (!solve(dstrnmacro, &macrotau, &incl.tau, &matr.tau)) halve_step();
+                res = resuniax(macrotau.strs);
+                if (res > toltensiontest) {
+                    bool perturbed_ok = true;
+                    for (int c = 0; c < 6 && perturbed_ok; c++) {
+                        for (int i = 0; i < 6; i++) vardstrnmacro[i] = 0.0;
+                        vardstrnmacro[c] = 0.001 * dstrnmacro[c] + 1e-6 * dstrnmacro[0] + 1e-10;
+                        addtens2(1.0, dstrnmacro, 1.0, vardstrnmacro, dstrnmacropert);
+                        perturbed_ok = solve(dstrnmacropert, &macropert, &incl.pert, &matr.pert);
+                        for (int i = 0; i < 6; i++) C[i][c] = (macropert.strs[i] - macrotau.strs[i]) / vardstrnmacro[c];
+                    }
+                    if (perturbed_ok) {
+                        corruniax(macrotau.strs, C, corrstrnmacro);
+                        addtens2(1.0, dstrnmacro, 1.0, corrstrnmacro, dstrnmacro);
+                    } else {
+                        halve_step();  // no usable tangent: retry the step shorter
+                    }
+                }
+                if ((m + 1) % 30 == 0) {
+                    toltensiontest *= 10;
+                    std::printf("\n WARNING: Tolerance of the uniaxial tension test modified - NEW toltensiontest: %g "
+                                "[Unit of stress as in input file]\n",
+                                toltensiontest);
+                }
+                if (m > 300)
+                    fatal("\nFATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test in function "
+                          "evphomog in file homog \n Execution aborted at tau = %g \n Residu = %g; Tolerance = %g \n Part 1 "
+                          "of residu - fabs(macrotau.strs[0]): %g \n Part 2 of residu - fabs(macrotau.strs[1]): %g \n Part "
+                          "3 of residu - fabs(macrotau.strs[2]): %g \n\n",
+                          tn + dt, res, toltensiontest, std::fabs(macrotau.strs[0]), std::fabs(macrotau.strs[1]),
+                          std::fabs(macrotau.strs[2]));
+            }
+        }
+
+        advance_branch_stresses(matrprop, &matr.tn, dt, &matr.tau);
+        advance_branch_stresses(inclprop, &incl.tn, dt, &incl.tau);
+        addtens2(1.0, incl.tau.strn, -1.0, incl.tn.strn, olddstrn1);
+        olddt = dt;
+        copystate(&matr.tau, &matr.tn);
+        copystate(&incl.tau, &incl.tn);
+        copystatemacro(&macrotau, &macrotn);
+        append_lines(files, "a", tn + dt, &macrotn, &matr.tn, &incl.tn, false);
+        tn = tn + dt;
+    }
+
+    free_phase(&matr);
+    free_phase(&incl);
+    freestatemacro(&macrot0);
+    freestatemacro(&macrotn);
+    freestatemacro(&macrotau);
+    freestatemacro(&macropert);
+    freematrix3D(lim, 8, 6);
+}
