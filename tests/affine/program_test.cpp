@@ -1,0 +1,161 @@
+// The halvorn program end to end: file prefix, run modes, console lines, the
+// result files each mode creates, and bad inputs stopping before any result.
+#include <gtest/gtest.h>
+#include <dirent.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+namespace {
+
+constexpr double time_limit = 30;  // seconds; every example runs in well under one
+
+std::set<std::string> files_in(const std::string& dir)
+{
+    std::set<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (const dirent* e = readdir(d)) names.insert(e->d_name);
+        closedir(d);
+    }
+    names.erase(".");
+    names.erase("..");
+    return names;
+}
+
+int count_lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+std::string example(const std::string& name) { return read_file(std::string(EXAMPLES_DIR) + "/" + name + ".dat"); }
+
+// The example with the first value of one line changed: the line that starts
+// with `value` followed by white space.
+std::string with_value(std::string text, const std::string& value, const std::string& replacement)
+{
+    const size_t at = text.find("\n" + value + " ");
+    EXPECT_NE(at, std::string::npos) << value;
+    if (at != std::string::npos) text.replace(at + 1, value.size(), replacement);
+    return text;
+}
+
+const char* const homogeneous_done = "Resolution of the homogeneous problem successfully achieved\n";
+
+}  // namespace
+
+TEST(HalvornProgram, NoArgumentReadsHalvornDatAndWritesTheMatrixResult)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/halvorn.dat", example("ep_uniaxial_tension"));
+    const RunResult r = run_program(HALVORN_EXE, {}, dir, time_limit);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output, homogeneous_done);
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"halvorn.dat", "halvorn.res"}));
+    // Header, time 0 and nbrtimesteps = 100 steps.
+    EXPECT_EQ(count_lines(read_file(dir + "/halvorn.res")), 102);
+}
+
+TEST(HalvornProgram, OnComputesBothPhasesAloneThenSaysTheCompositeIsMissing)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/abc.dat", with_value(example("ep_uniaxial_tension"), "off", "on"));
+    const RunResult r = run_program(HALVORN_EXE, {"abc"}, dir, time_limit);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output,
+              "Resolution of the matrix alone successfully achieved\n"
+              "Resolution of the inclusions alone successfully achieved\n"
+              "The composite computation is not available yet: only the two phases alone were computed\n");
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"abc.dat", "abc_mtxonly.res", "abc_iclonly.res"}));
+    EXPECT_EQ(count_lines(read_file(dir + "/abc_iclonly.res")), 102);
+    // Same loading, different phase: the stiff elastic inclusions carry more stress.
+    EXPECT_NE(read_file(dir + "/abc_mtxonly.res"), read_file(dir + "/abc_iclonly.res"));
+}
+
+TEST(HalvornProgram, TwoArgumentsLeaveTheEmptyPrefix)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/.dat", example("ep_uniaxial_tension"));
+    const RunResult r = run_program(HALVORN_EXE, {"one", "two"}, dir, time_limit);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{".dat", ".res"}));
+}
+
+// 243 characters and the longest suffix fill the 256-character names.
+TEST(HalvornProgram, PrefixLengthLimit)
+{
+    const std::string dir = make_temp_dir();
+    const std::string longest(243, 'p');
+    write_file(dir + "/" + longest + ".dat", example("ep_uniaxial_tension"));
+    RunResult r = run_program(HALVORN_EXE, {longest}, dir, time_limit);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(file_exists(dir + "/" + longest + ".res"));
+
+    r = run_program(HALVORN_EXE, {longest + "p"}, dir, time_limit);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, "FATAL ERROR: the file prefix has 244 characters, at most 243 are allowed\n");
+}
+
+TEST(HalvornProgram, MissingInputFile)
+{
+    const std::string dir = make_temp_dir();
+    const RunResult r = run_program(HALVORN_EXE, {"nothere"}, dir, time_limit);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.output, "\n The file nothere.dat cannot be opened, check that the file currently exists. \n");
+    EXPECT_TRUE(files_in(dir).empty());
+}
+
+// Each bad input stops with its message and exit status 1 before any result
+// file exists.
+TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const std::string base = example("ep_uniaxial_tension");
+    const Case cases[] = {
+        {"homogenization word", with_value(base, "off", "of"),
+         "FATAL ERROR: Bad choice of the homogenization parameter in the input file\n"},
+        {"creep with biaxial1_2",
+         with_value(with_value(base, "monotonic", "creep"), "uniaxial_1", "biaxial1_2"),
+         "FATAL ERROR: Incompatible parameters: creep history with biaxial1_2\n"},
+        {"macroop", with_value(base, "Eshiso", "aniso"),
+         "FATAL ERROR: macroop in input file must be 'alliso' or 'Piso' or 'Eshiso'\n"},
+        {"number", with_value(base, "70000", "70000MPa"),
+         "FATAL ERROR: in the input file case.dat, young of the matrix must be a real number, found '70000MPa'\n"},
+        {"truncated", base.substr(0, base.find("0.2         v")),
+         "FATAL ERROR: the input file case.dat ends before v of the inclusions\n"},
+        {"nbrcolloc", with_value(base, "20", "1"),
+         "FATAL ERROR: in the input file case.dat, nbrcolloc must be between 2 and 10000, found 1\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/case.dat", c.text);
+        const RunResult r = run_program(HALVORN_EXE, {"case"}, dir, time_limit);
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        EXPECT_EQ(r.output, c.message) << c.what;
+        EXPECT_EQ(files_in(dir), std::set<std::string>{"case.dat"}) << c.what;
+    }
+}
+
+// Each bundled example completes with one result line per step after the
+// header and the time-0 line.
+TEST(HalvornProgram, EveryExampleRuns)
+{
+    struct Case {
+        const char* name;
+        int steps;  // nbrtimesteps, or 200 for relaxation and creep
+    };
+    for (const Case c : {Case{"ep_uniaxial_tension", 100}, Case{"ep_cyclic_shear", 160}, Case{"evp_creep", 200},
+                         Case{"vevp_relaxation", 200}}) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/" + c.name + ".dat", example(c.name));
+        const RunResult r = run_program(HALVORN_EXE, {c.name}, dir, time_limit);
+        EXPECT_FALSE(r.timed_out) << c.name;
+        EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.output;
+        EXPECT_EQ(r.output, homogeneous_done) << c.name;
+        EXPECT_EQ(count_lines(read_file(dir + "/" + c.name + ".res")), c.steps + 2) << c.name;
+    }
+}
