@@ -429,7 +429,7 @@ TEST_F(ReadInput, EveryTruncationIsReportedOrDefaulted)
             const bool complete = k == last && cut > starts[k];
             write(text.substr(0, cut));
             if (defaults || complete) {
-                EXPECT_EQ(read(text.substr(0, cut)), "") << "cut in line " << k;
+                EXPECT_EQ(capture_stdout([&] { readinput(&matr, &incl); }), "") << "cut in line " << k;
                 EXPECT_EQ(nbrcolloc, defaults ? 20 : 12) << "cut in line " << k;
                 freematprop(&matr);
                 freematprop(&incl);
