@@ -1,0 +1,61 @@
+// Steps that both forms of the eigenstrain/eigenstress operators share; only the
+// stress-free contrast q differs between halvorn (eigenstrains) and drevik
+// (eigenstresses). Stack matrices throughout: these run at every collocation
+// point of every iteration.
+#pragma once
+
+#include <cstring>
+
+#include "global.h"
+#include "micromech/mat6.h"
+#include "tensor/isotropic.h"
+#include "tensor/tensor.h"
+
+// The phase stiffnesses the two-phase formulas use: both isotropic projections
+// for "three_phases", else the projection of C0 with "alliso" and C0, C1 as given.
+inline void compute_C0all_C1all(const double* const* C0, const double* const* C1, double** C0all, double** C1all)
+{
+    if (std::strcmp(homogmodel, "three_phases") == 0) {
+        extractiso(C0, C0all);
+        extractiso(C1, C1all);
+        return;
+    }
+    if (std::strcmp(macroop, "alliso") == 0)
+        extractiso(C0, C0all);
+    else
+        addtens4(1.0, C0, 0.0, nullptr, C0all);
+    addtens4(1.0, C1, 0.0, nullptr, C1all);
+}
+
+inline bool equal_phases(const double* const* C0all, const double* const* C1all)
+{
+    return comparematr(C0all, C1all, 6, 6) == 1;
+}
+
+// A_eps = I, a_eps = 0: what equal phases transmit.
+inline void uniform_conc(double** A_eps, double* a_eps)
+{
+    const Mat6 I = mat6_identity();
+    addtens4(1.0, I, 0.0, nullptr, A_eps);
+    for (int i = 0; i < 6; i++) a_eps[i] = 0.0;
+}
+
+// A_eps = B_eps (v0 I + v1 B_eps)^-1 and a_eps = (A_eps - I)(C1all - C0all)^-1 q,
+// q the stress-free contrast (eigenstress of phase 1 minus that of phase 0).
+inline void thstrn_conc_of_contrast(const double* const* C0all, const double* const* C1all, const double* q,
+                                    double v1, const double* const* B_eps, double** A_eps, double* a_eps)
+{
+    const double v0 = 1 - v1;
+    const Mat6 I = mat6_identity();
+    Mat6 E, K;
+    addtens4(v0, I, v1, B_eps, E);
+    inverse_or_fatal(E, K, "Error occured in the inversion of E=v0*I+v1*B_eps in compute_thstrn_conc\n");
+    contraction44(B_eps, K, A_eps);
+
+    Mat6 D1, N;
+    addtens4(1.0, C1all, -1.0, C0all, D1);
+    inverse_or_fatal(D1, N, "Error occured in the inversion of E=C1all-C0all in compute_thstrn_conc\n");
+    Mat6 A_minus_I;
+    addtens4(1.0, A_eps, -1.0, I, A_minus_I);
+    contraction442(A_minus_I, N, q, a_eps);
+}
