@@ -1,0 +1,38 @@
+// Test helper: a halvorn result table read back from its file.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+struct ResultTable {
+    std::string header;
+    std::vector<std::string> lines;           // data lines as written
+    std::vector<std::vector<double>> values;  // the same, parsed; column k at index k - 1
+};
+
+inline std::vector<std::string> split_tabs(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    std::stringstream ss(line);
+    while (std::getline(ss, field, '\t')) fields.push_back(field);
+    if (!line.empty() && line.back() == '\t') fields.push_back("");  // a trailing tab shows as an empty field
+    return fields;
+}
+
+inline ResultTable read_result_table(const std::string& path)
+{
+    ResultTable t;
+    std::stringstream ss(read_file(path));
+    std::getline(ss, t.header);
+    for (std::string line; std::getline(ss, line);) {
+        t.lines.push_back(line);
+        std::vector<double> row;
+        for (const std::string& f : split_tabs(line)) row.push_back(f.empty() ? 0.0 : std::stod(f));
+        t.values.push_back(row);
+    }
+    return t;
+}
