@@ -56,20 +56,28 @@ TEST(HalvornProgram, NoArgumentReadsHalvornDatAndWritesTheMatrixResult)
     EXPECT_EQ(count_lines(read_file(dir + "/halvorn.res")), 102);
 }
 
-TEST(HalvornProgram, OnComputesBothPhasesAloneThenSaysTheCompositeIsMissing)
+TEST(HalvornProgram, OnComputesBothPhasesAloneThenTheComposite)
 {
     const std::string dir = make_temp_dir();
-    write_file(dir + "/abc.dat", with_value(example("ep_uniaxial_tension"), "off", "on"));
+    std::string text = with_value(example("evp_creep"), "off", "on");
+    write_file(dir + "/abc.dat", text);
+    write_file(dir + "/linear.res", "stale");
+    write_file(dir + "/testF.res", "stale");
     const RunResult r = run_program(HALVORN_EXE, {"abc"}, dir, time_limit);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output,
-              "Resolution of the matrix alone successfully achieved\n"
-              "Resolution of the inclusions alone successfully achieved\n"
-              "The composite computation is not available yet: only the two phases alone were computed\n");
-    EXPECT_EQ(files_in(dir), (std::set<std::string>{"abc.dat", "abc_mtxonly.res", "abc_iclonly.res"}));
-    EXPECT_EQ(count_lines(read_file(dir + "/abc_iclonly.res")), 102);
-    // Same loading, different phase: the stiff elastic inclusions carry more stress.
-    EXPECT_NE(read_file(dir + "/abc_mtxonly.res"), read_file(dir + "/abc_iclonly.res"));
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::string head =
+        "Resolution of the matrix alone successfully achieved\n"
+        "Resolution of the inclusions alone successfully achieved\n";
+    EXPECT_EQ(r.output.substr(0, head.size()), head);
+    const std::string tail = "\nResolution of the heterogeneous problem successfully achieved\n";
+    ASSERT_GE(r.output.size(), tail.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
+    EXPECT_NE(r.output.find("[5][10]"), std::string::npos);  // stress-control progress marks
+    // the two stale files are gone, the five results are there
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"abc.dat", "abc_mtxonly.res", "abc_iclonly.res", "abc_macro.res",
+                                                    "abc_inmtx.res", "abc_inicl.res"}));
+    for (const char* f : {"abc_mtxonly.res", "abc_iclonly.res", "abc_macro.res", "abc_inmtx.res", "abc_inicl.res"})
+        EXPECT_EQ(count_lines(read_file(dir + "/" + f)), 202) << f;
 }
 
 TEST(HalvornProgram, TwoArgumentsLeaveTheEmptyPrefix)
