@@ -13,9 +13,8 @@
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
 
-// ===========================================================================
 // Homogeneous-material driver: one phase alone under the loading programme.
-// ===========================================================================
+// The composite driver evphomog is in homog_composite.cpp.
 
 namespace {
 bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
@@ -32,26 +31,15 @@ Law law_of(const MATPROP* mat)
 int update(Law law, const MATPROP* mat, const STATE* tn, double dt, const double* dstrn, double* strs, double* p,
            double* pstrn)
 {
-    switch (law) {
-    case Law::vevp: return constbox_vevp(mat, tn, dt, dstrn, strs, p, pstrn);
-    case Law::evp: return constbox_evp(mat, dt, tn->strs, tn->p, dstrn, strs, p, tn->pstrn, pstrn);
-    case Law::ep: break;
-    }
+    if (law == Law::vevp) return constbox_vevp(mat, tn, dt, dstrn, strs, p, pstrn);
+    if (law == Law::evp) return constbox_evp(mat, dt, tn->strs, tn->p, dstrn, strs, p, tn->pstrn, pstrn);
     return constbox_ep(mat, dt, tn->strs, tn->p, dstrn, strs, p, tn->pstrn, pstrn);
 }
 
-// Prony branches as left by an instantaneous step from rest to strain strn:
-// each branch carries its full modulus times the matching part of strn.
-void load_branches_instantaneously(const MATPROP* mat, const double* strn, STATE* st)
-{
-    double vol_part[6], dev_part[6];
-    ve_dstrn_vol_dev(strn, vol_part, dev_part);
-    for (int r = 0; r < mat->nbrGi; r++) addtens2(2 * mat->Gi[r + 1], dev_part, 0, nullptr, st->Si[r]);
-    for (int r = 0; r < mat->nbrKj; r++) addtens2(3 * mat->Kj[r + 1], vol_part, 0, nullptr, st->Sigma_Hj[r]);
-}
-
 // Relaxation starts from the imposed strain, creep from the imposed stress,
-// each with its Hooke counterpart; every other history from rest.
+// each with its Hooke counterpart; every other history from rest. Prony
+// branches start loaded, or a relaxation would drop at once to the long-term
+// stress instead of relaxing.
 void initial_state(const MATPROP* mat, Law law, STATE* st)
 {
     if (is(history, "relaxation")) {
@@ -63,7 +51,7 @@ void initial_state(const MATPROP* mat, Law law, STATE* st)
     } else {
         return;
     }
-    if (law == Law::vevp) load_branches_instantaneously(mat, st->strn, st);
+    if (law == Law::vevp) load_branches_instantly(mat, st->strn, st);
 }
 
 // After a failed update: halve the step and rebuild the trial increment. The
@@ -144,19 +132,34 @@ void stress_controlled_step(Step& s)
     }
 }
 
-// Advances the Prony branches with the viscoelastic part of the increment,
-// completes the end state and makes it the next start state.
+// Completes the end state (strain, Prony branches) and makes it the next
+// start state.
 void finish_step(const Step& s, STATE* tn)
 {
-    double dpstrn[6], ve_dstrn[6], vol_part[6], dev_part[6];
-    addtens2(1, s.tau->pstrn, -1, tn->pstrn, dpstrn);
-    addtens2(1, s.dstrn, -1, dpstrn, ve_dstrn);
-    ve_dstrn_vol_dev(ve_dstrn, vol_part, dev_part);
-    compute_si(s.mat, tn, s.dt, dev_part, s.tau->Si);
-    compute_sigma_Hj(s.mat, tn, s.dt, vol_part, s.tau->Sigma_Hj);
     addtens2(1, tn->strn, 1, s.dstrn, s.tau->strn);
+    advance_branch_stresses(s.mat, tn, s.dt, s.tau);
     copystate(s.tau, tn);
 }
+
+// Owners that also release on the way out of a fatal stop that unwinds.
+struct OwnedState {
+    STATE st;
+    OwnedState() { mallocstate(&st); }
+    ~OwnedState() { freestate(&st); }
+    OwnedState(const OwnedState&) = delete;
+    OwnedState& operator=(const OwnedState&) = delete;
+};
+
+struct ResultFile {
+    FILE* f;
+    explicit ResultFile(const char* name) : f(std::fopen(name, "w"))
+    {
+        if (!f) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", name);
+    }
+    ~ResultFile() { std::fclose(f); }
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+};
 
 bool strain_driven() { return (is(load, "strain") || is(load, "shear_12")) && !is(history, "creep"); }
 
@@ -169,13 +172,13 @@ bool stress_controlled()
 void evpnohomog(const MATPROP* matrprop, const char* output_file)
 {
     const Law law = law_of(matrprop);
-    STATE matrtn, matrtau;
-    mallocstate(&matrtn);
-    mallocstate(&matrtau);
+    OwnedState start, end;
+    STATE& matrtn = start.st;
+    STATE& matrtau = end.st;
     initial_state(matrprop, law, &matrtn);
 
-    FILE* out = std::fopen(output_file, "w");
-    if (!out) fatal("FATAL ERROR: The result file %s cannot be opened for writing\n", output_file);
+    const ResultFile result(output_file);
+    FILE* out = result.f;
     std::fputs(header_phase_homogeneous, out);
     fprintres(out, 0.0, &matrtn);
 
@@ -195,12 +198,4 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
         fprintres(out, tn + s.dt, &matrtn);
         tn += s.dt;
     }
-
-    std::fclose(out);
-    freestate(&matrtn);
-    freestate(&matrtau);
 }
-
-// ===========================================================================
-// Composite driver (evphomog): not part of this module yet.
-// ===========================================================================

@@ -102,6 +102,8 @@ void compute_esh(const double* const* C0, double ar, double** Esh)
         write_sphere(nu, Esh);
         return;
     }
+    // Past 1e100 the tensor is the cylinder's to ~1e-198, and ar^2 would overflow.
+    ar = std::fmin(ar, 1e100);
     const double x = (ar - 1) * (ar + 1);
     const ShapeFactors sf = std::fabs(x) < series_threshold ? shape_factors_series(x) : shape_factors_closed(ar, x);
     write_spheroid(nu, ar * ar, sf, Esh);

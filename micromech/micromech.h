@@ -9,7 +9,9 @@
 
 // Eshelby tensor of a spheroid with axis of revolution along local axis 1, in the
 // inclusion's axes, shear entries with the factor 2 of the storage. Only the
-// transversely isotropic entries are written; Esh must come in zeroed.
+// transversely isotropic entries are written; Esh must come in zeroed. Classical
+// closed form for spheroids in an isotropic matrix (T. Mura, Micromechanics of
+// Defects in Solids, sec. 11), by its series near ar = 1; ar must be positive.
 void compute_esh(const double* const* C0, double ar, double** Esh);
 
 // Hill tensor P = S_global C0^-1 (isotropization as macroop says).

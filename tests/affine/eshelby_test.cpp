@@ -141,6 +141,8 @@ TEST(Eshelby, FibreAndPennyLimits)
 {
     const double nu = 0.3;
     const EshEntries fibre = compute(nu, 1e6);
+    const EshEntries endless = compute(nu, 1e200);  // ar^2 overflows: no NaN, the cylinder itself
+    expect_near(endless, fibre, 1e-10, "endless fibre");
     EXPECT_NEAR(fibre.S1111, 0.0, 1e-10);
     EXPECT_NEAR(fibre.S1122, 0.0, 1e-10);
     EXPECT_NEAR(fibre.S2222, (5 - 4 * nu) / (8 * (1 - nu)), 1e-10);

@@ -173,6 +173,20 @@ TEST(HomogeneousDriver, HalvingStopsAtTimeZero)
                  "FATAL ERROR: Cannot converge at tn=0 - Infinitely small time-step:7.27596e-11\n");
 }
 
+TEST(HomogeneousDriver, UnreachableStressTargetEndsTheStressControl)
+{
+    // A perfectly plastic phase cannot carry a creep stress above its yield
+    // stress: the passes of the stress control run out.
+    RunParameters params("creep", "uniaxial_1");
+    tf = 1000;
+    initstrs[0] = 400;
+    Phase ep("EP", 200000, 0.3, 300);
+    const std::string path = make_temp_dir() + "/phase.res";
+    EXPECT_FATAL(evpnohomog(&ep.mat, path.c_str()),
+                 "FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of function "
+                 "evpnohog in homog\n");
+}
+
 TEST(HomogeneousDriver, FatalConditions)
 {
     {
@@ -186,6 +200,6 @@ TEST(HomogeneousDriver, FatalConditions)
         Phase ep("EP");
         const std::string path = make_temp_dir() + "/missing/phase.res";
         EXPECT_FATAL(evpnohomog(&ep.mat, path.c_str()),
-                     "FATAL ERROR: The result file " + path + " cannot be opened for writing\n");
+                     "FATAL ERROR: the result file " + path + " cannot be opened for writing\n");
     }
 }

@@ -1,0 +1,109 @@
+// halvorn's command line and run modes on arbitrary arguments and input files,
+// with the drivers replaced by stubs that record what they were asked to do.
+// Input: first byte = number of arguments (modulo 4), then one argument per
+// line, then the content of the input file the prefix names.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "fuzz/stop_throw.h"
+#include "global.h"
+#include "homog.h"
+
+int halvorn_main(int argc, char* argv[]);  // affine/main.cpp, renamed in this build
+
+namespace {
+
+std::vector<std::string> runs;  // what the drivers were asked to compute, in order
+
+// The expected prefix, by the rule of the command line.
+std::string prefix_of(const std::vector<std::string>& args)
+{
+    if (args.empty()) return "halvorn";
+    return args.size() == 1 ? args[0] : "";
+}
+
+// The runs each mode makes, in order; a stop may cut the list short.
+std::vector<std::string> expected_runs(const std::string& prefix)
+{
+    if (std::strcmp(homogenization, "off") == 0) return {prefix + ".res"};
+    if (std::strcmp(homogenization, "on") == 0) return {prefix + "_mtxonly.res", prefix + "_iclonly.res"};
+    return {};
+}
+
+bool starts(const std::vector<std::string>& whole, const std::vector<std::string>& part)
+{
+    if (part.size() > whole.size()) return false;
+    for (size_t i = 0; i < part.size(); i++)
+        if (whole[i] != part[i]) return false;
+    return true;
+}
+
+// Arguments stay inside the work folder: no folder separators, no NULs.
+std::string argument(const uint8_t* begin, const uint8_t* end)
+{
+    std::string arg(begin, end);
+    for (char& c : arg)
+        if (c == '/' || c == '\0') c = '_';
+    return arg;
+}
+
+}  // namespace
+
+void evpnohomog(const MATPROP* matrprop, const char* output_file)
+{
+    volatile double sum = matrprop->Gi[matrprop->nbrGi] + matrprop->Kj[matrprop->nbrKj];
+    (void)sum;
+    runs.push_back(output_file);
+}
+
+void evphomog(const MATPROP*, const MATPROP*) { runs.push_back("composite"); }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    quiet_stdout();
+    if (chdir(work_dir().c_str()) != 0) check_failed("cannot enter the work folder");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0) return 0;
+    const uint8_t* at = data + 1;
+    const uint8_t* end = data + size;
+    std::vector<std::string> args;
+    for (int n = data[0] % 4; n > 0; n--) {
+        const uint8_t* line_end = static_cast<const uint8_t*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+        if (!line_end) line_end = end;
+        args.push_back(argument(at, line_end));
+        at = line_end < end ? line_end + 1 : end;
+    }
+    const std::string prefix = prefix_of(args);
+    const std::string file = prefix + ".dat";
+    write_bytes(file, at, static_cast<size_t>(end - at));
+
+    std::vector<char*> argv = {const_cast<char*>("halvorn")};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::memset(homogenization, 0, sizeof homogenization);
+    runs.clear();
+    const int free_fd = lowest_free_fd();
+    bool stopped = false;
+    try {
+        FUZZ_CHECK(halvorn_main(static_cast<int>(args.size()) + 1, argv.data()) == 0);
+    } catch (const ProgramStopped&) {
+        stopped = true;
+    }
+    if (prefix.size() <= 243) FUZZ_CHECK(std::strcmp(filenameprefix, prefix.c_str()) == 0);
+    const std::vector<std::string> expected = expected_runs(prefix);
+    FUZZ_CHECK(starts(expected, runs));
+    // Only a completed "off" run returns; "on" stops after its two runs for now.
+    if (!stopped) FUZZ_CHECK(runs == expected && std::strcmp(homogenization, "off") == 0);
+    FUZZ_CHECK(lowest_free_fd() == free_fd);  // the input file was closed
+    unlink(file.c_str());
+    return 0;
+}

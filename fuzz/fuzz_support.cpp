@@ -1,0 +1,45 @@
+#include "fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+const std::string& work_dir()
+{
+    static const std::string dir = [] {
+        std::string templ = access("/dev/shm", W_OK) == 0 ? "/dev/shm/mfh_fuzz_XXXXXX" : "/tmp/mfh_fuzz_XXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) check_failed("cannot create the work folder");
+        return std::string(buf.data());
+    }();
+    return dir;
+}
+
+void quiet_stdout()
+{
+    if (!std::freopen("/dev/null", "w", stdout)) check_failed("cannot silence standard output");
+}
+
+int lowest_free_fd()
+{
+    const int fd = dup(0);
+    if (fd >= 0) close(fd);
+    return fd;
+}
+
+void write_bytes(const std::string& path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return;  // a name the system refuses: the reader then reports the file as missing
+    if (size > 0) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+void check_failed(const char* what)
+{
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (folder build-fuzz) and runs each for
+# a set number of executions, seeded with the bundled examples and the
+# regression fixtures. A crash, hang, sanitizer report, leak or failed check
+# ends the script with status 1; the input that caused it is kept under
+# build-fuzz/artifacts/.
+#   scripts/fuzz.sh [executions per target, default 1000000]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-1000000}
+build=build-fuzz
+
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DMFH_FUZZ=ON -DMFH_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_halvorn_input fuzz_halvorn_entry >/dev/null
+
+# Seeds. The entry target takes the argument count in its first byte and one
+# argument per line before the file.
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds/halvorn_input" "$seeds/halvorn_entry" "$build/artifacts"
+for f in examples/*.dat tests/affine/fixtures/fuzz/*.dat; do
+  [ -e "$f" ] || continue
+  name=$(basename "$f" .dat)
+  cp "$f" "$seeds/halvorn_input/$name"
+  { printf '\001%s\n' "$name"; cat "$f"; } >"$seeds/halvorn_entry/$name"
+  { printf '\000'; cat "$f"; } >"$seeds/halvorn_entry/$name.noarg"
+done
+
+for target in halvorn_input halvorn_entry; do
+  corpus=$build/corpus/$target
+  mkdir -p "$corpus"
+  echo "== fuzz_$target: $runs executions"
+  "$build/fuzz/fuzz_$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    -dict="$PWD/fuzz/halvorn_input.dict" -print_final_stats=1 \
+    -artifact_prefix="$PWD/$build/artifacts/$target-" "$PWD/$corpus" "$PWD/$seeds/$target" 2>"$build/$target.log" ||
+    { tail -40 "$build/$target.log"; echo "fuzz_$target failed: see $build/$target.log"; exit 1; }
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$target.log"
+done
