@@ -8,7 +8,7 @@
 #include "diagnostics.h"
 #include "global.h"
 #include "laplace.h"
-#include "limits.h"
+#include "limit_values.h"
 #include "micromech/micromech.h"
 #include "tensor/fatal.h"
 #include "tensor/matrix.h"

@@ -3,7 +3,7 @@
 #include "micromech/initialstate_affine.h"
 
 #include "global.h"
-#include "limits.h"
+#include "limit_values.h"
 #include "micromech/mat6.h"
 #include "micromech/micromech.h"
 #include "tensor/isotropic.h"

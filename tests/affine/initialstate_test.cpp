@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "global.h"
-#include "limits.h"
+#include "limit_values.h"
 #include "micromech/initialstate_affine.h"
 #include "state.h"
 #include "tensor/matrix.h"

@@ -1,6 +1,6 @@
 // t = 0+ limits of the concentration quantities: every phase answers with its
 // instantaneous stiffness lim1Gs there.
-#include "limits.h"
+#include "limit_values.h"
 
 #include <cmath>
 
