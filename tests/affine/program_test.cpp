@@ -59,8 +59,7 @@ TEST(HalvornProgram, NoArgumentReadsHalvornDatAndWritesTheMatrixResult)
 TEST(HalvornProgram, OnComputesBothPhasesAloneThenTheComposite)
 {
     const std::string dir = make_temp_dir();
-    std::string text = with_value(example("evp_creep"), "off", "on");
-    write_file(dir + "/abc.dat", text);
+    write_file(dir + "/abc.dat", example("mt_spheres_tension"));
     write_file(dir + "/linear.res", "stale");
     write_file(dir + "/testF.res", "stale");
     const RunResult r = run_program(HALVORN_EXE, {"abc"}, dir, time_limit);
@@ -72,12 +71,13 @@ TEST(HalvornProgram, OnComputesBothPhasesAloneThenTheComposite)
     const std::string tail = "\nResolution of the heterogeneous problem successfully achieved\n";
     ASSERT_GE(r.output.size(), tail.size());
     EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
-    EXPECT_NE(r.output.find("[5][10]"), std::string::npos);  // stress-control progress marks
+    EXPECT_NE(r.output.find("[0.5]"), std::string::npos);  // stress-control progress marks, no blank
+    EXPECT_EQ(r.output.find("[0.5] "), std::string::npos);
     // the two stale files are gone, the five results are there
     EXPECT_EQ(files_in(dir), (std::set<std::string>{"abc.dat", "abc_mtxonly.res", "abc_iclonly.res", "abc_macro.res",
                                                     "abc_inmtx.res", "abc_inicl.res"}));
     for (const char* f : {"abc_mtxonly.res", "abc_iclonly.res", "abc_macro.res", "abc_inmtx.res", "abc_inicl.res"})
-        EXPECT_EQ(count_lines(read_file(dir + "/" + f)), 202) << f;
+        EXPECT_EQ(count_lines(read_file(dir + "/" + f)), 42) << f;  // header, time 0, 40 steps
 }
 
 TEST(HalvornProgram, TwoArgumentsLeaveTheEmptyPrefix)
@@ -149,21 +149,31 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
 }
 
 // Each bundled example completes with one result line per step after the
-// header and the time-0 line.
+// header and the time-0 line, in each of its result files.
 TEST(HalvornProgram, EveryExampleRuns)
 {
     struct Case {
         const char* name;
         int steps;  // nbrtimesteps, or 200 for relaxation and creep
+        bool composite;
     };
-    for (const Case c : {Case{"ep_uniaxial_tension", 100}, Case{"ep_cyclic_shear", 160}, Case{"evp_creep", 200},
-                         Case{"vevp_relaxation", 200}}) {
+    const Case cases[] = {{"ep_uniaxial_tension", 100, false}, {"ep_cyclic_shear", 160, false},
+                          {"evp_creep", 200, false},           {"vevp_relaxation", 200, false},
+                          {"mt_spheres_tension", 40, true},    {"mt_fibres_oriented", 40, true},
+                          {"three_phases_strain", 40, true},   {"interp_shear", 40, true}};
+    for (const Case& c : cases) {
         const std::string dir = make_temp_dir();
         write_file(dir + "/" + c.name + ".dat", example(c.name));
         const RunResult r = run_program(HALVORN_EXE, {c.name}, dir, time_limit);
         EXPECT_FALSE(r.timed_out) << c.name;
         EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.output;
-        EXPECT_EQ(r.output, homogeneous_done) << c.name;
-        EXPECT_EQ(count_lines(read_file(dir + "/" + c.name + ".res")), c.steps + 2) << c.name;
+        const std::vector<std::string> suffixes =
+            c.composite ? std::vector<std::string>{"_mtxonly", "_iclonly", "_macro", "_inmtx", "_inicl"}
+                        : std::vector<std::string>{""};
+        if (!c.composite) {
+            EXPECT_EQ(r.output, homogeneous_done) << c.name;
+        }
+        for (const std::string& suffix : suffixes)
+            EXPECT_EQ(count_lines(read_file(dir + "/" + c.name + suffix + ".res")), c.steps + 2) << c.name << suffix;
     }
 }
