@@ -16,6 +16,7 @@
 #include "prony.h"
 #include "state.h"
 #include "tensor/matrix.h"
+#include "tests/affine/run_parameters.h"
 
 namespace {
 std::atomic<long> heap_allocations{0};
@@ -38,31 +39,6 @@ void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
-struct Phase {
-    double Gi[1], gi[1], Kj[1], skj[1];
-    MATPROP m{};
-    Phase(const char* behavior, double E, double nu, double yield, double v)
-    {
-        std::strcpy(m.behavior, behavior);
-        m.young = E;
-        m.nu = nu;
-        m.yldstrs = yield;
-        m.hardmodel = 1;
-        m.hardmodulus = 300;
-        m.hardexp = 1;
-        m.viscmodel = 1;
-        m.visccoef = 1e-2;
-        m.viscexp1 = 2;
-        m.v = v;
-        Gi[0] = E / (2 * (1 + nu));
-        Kj[0] = E / (3 * (1 - 2 * nu));
-        m.Gi = Gi;
-        m.gi = gi;
-        m.Kj = Kj;
-        m.skj = skj;
-    }
-};
-
 void BM_compute_dstrn1tr(benchmark::State& bench)
 {
     std::strcpy(homogmodel, "Mori-Tanaka");
@@ -73,8 +49,14 @@ void BM_compute_dstrn1tr(benchmark::State& bench)
     sM = 1e10;
     nbrcolloc = static_cast<int>(bench.range(0));
     testtime = 0;
-    Phase matr("EVP", 3000, 0.35, 30, 0.8), incl("EVP", 70000, 0.22, 1e12, 0.2);
-    incl.m.ar = 1;
+    // A glassy polymer with 20 % glass spheres that stay elastic.
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    matr.linear_hardening(300);
+    matr.norton(1e-2, 2);
+    incl.norton(1e-2, 2);
+    matr.mat.v = 0.8;
+    incl.mat.v = 0.2;
+    incl.mat.ar = 1;
 
     STATE mt0, mtn, mtr, it0, itn, itr;
     STATEMACRO Mt0, Mtn, Mtr;
@@ -83,7 +65,7 @@ void BM_compute_dstrn1tr(benchmark::State& bench)
     Mat6 lim1H;
     double*** lim;
     mallocmatrix3D(&lim, 8, 6, 6);
-    initialstate(&matr.m, &incl.m, &Mt0, &mt0, &it0, lim1H, lim);
+    initialstate(&matr.mat, &incl.mat, &Mt0, &mt0, &it0, lim1H, lim);
     // A start of step in the plastic range of the matrix.
     const double tn = 10, dt = 0.5;
     for (int i = 0; i < 6; i++) {
@@ -105,7 +87,7 @@ void BM_compute_dstrn1tr(benchmark::State& bench)
     long allocations = 0;
     for (auto _ : bench) {
         const long before = heap_allocations;
-        compute_dstrn1tr_in(&work, &incl.m, &matr.m, dstrnmacro, dstrn1, tn, dt, &it0, &itn, &itr, &mt0, &mtn, &mtr,
+        compute_dstrn1tr_in(&work, &incl.mat, &matr.mat, dstrnmacro, dstrn1, tn, dt, &it0, &itn, &itr, &mt0, &mtn, &mtr,
                             &Mt0, &Mtn, &Mtr, lim, lim1H, 1, dstrn1tr);
         allocations += heap_allocations - before;
         benchmark::DoNotOptimize(dstrn1tr);

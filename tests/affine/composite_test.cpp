@@ -12,6 +12,7 @@
 #include "global.h"
 #include "homog.h"
 #include "matprop.h"
+#include "tests/affine/run_parameters.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -33,33 +34,6 @@ Table read_table(const std::string& path)
     }
     return rows;
 }
-
-// A phase record with one long-term Prony pair that matches (E, nu), so the
-// box (Hooke of young, nu) and the limit values (Prony data) see one material.
-struct Phase {
-    double Gi[2], gi[1], Kj[2], skj[1];
-    MATPROP m{};
-    Phase(const char* behavior, double E, double nu, double yield)
-    {
-        std::strcpy(m.behavior, behavior);
-        m.young = E;
-        m.nu = nu;
-        m.yldstrs = yield;
-        m.hardmodel = 1;
-        m.hardmodulus = 0.0;
-        m.hardexp = 1.0;
-        m.viscmodel = 1;
-        m.visccoef = 0.0;
-        m.viscexp1 = 1.0;
-        m.viscexp2 = 0.0;
-        Gi[0] = E / (2 * (1 + nu));
-        Kj[0] = E / (3 * (1 - 2 * nu));
-        m.Gi = Gi;
-        m.gi = gi;
-        m.Kj = Kj;
-        m.skj = skj;
-    }
-};
 
 void set_words(const char* h, const char* l, const char* scheme)
 {
@@ -107,6 +81,18 @@ void mori_tanaka_spheres(double k0, double mu0, double k1, double mu1, double v1
 
 }  // namespace
 
+namespace {
+// A glassy polymer: linear hardening R = 300 p, Norton dp/dt = 1e-2 (f / sy)^2.
+void make_viscoplastic(Phase* p)
+{
+    p->linear_hardening(300);
+    p->norton(1e-2, 2);
+}
+
+// A viscoplastic law whose yield stress is never reached.
+void make_elastic(Phase* p) { p->norton(1e-2, 2); }
+}  // namespace
+
 // Two phases that stay elastic: the composite is the elastic Mori-Tanaka
 // medium, so stress = C_MT : strain at every step, in every loading mode.
 TEST_F(Composite, ElasticPhasesFollowTheMoriTanakaStiffness)
@@ -119,10 +105,12 @@ TEST_F(Composite, ElasticPhasesFollowTheMoriTanakaStiffness)
         SCOPED_TRACE(c.load);
         set_words("monotonic", c.load, "Mori-Tanaka");
         Phase matr("EVP", 3000, 0.35, 1e12), incl("EVP", 70000, 0.22, 1e12);
-        incl.m.v = 0.3;
-        incl.m.ar = 1;
-        matr.m.v = 0.7;
-        evphomog(&matr.m, &incl.m);
+        make_elastic(&matr);
+        make_elastic(&incl);
+        incl.mat.v = 0.3;
+        incl.mat.ar = 1;
+        matr.mat.v = 0.7;
+        evphomog(&matr.mat, &incl.mat);
         const Table t = macro();
         ASSERT_EQ(t.size(), 11u);
         const double k0 = 3000 / (3 * (1 - 0.7)), mu0 = 3000 / 2.7, k1 = 70000 / (3 * (1 - 0.44)), mu1 = 70000 / 2.44;
@@ -146,16 +134,7 @@ TEST_F(Composite, ElasticPhasesFollowTheMoriTanakaStiffness)
     }
 }
 
-namespace {
-Phase viscoplastic_matrix()
-{
-    Phase p("EVP", 3000, 0.35, 30);
-    p.m.hardmodulus = 300;  // linear hardening R = 300 p
-    p.m.visccoef = 1e-2;    // Norton: dp/dt = 1e-2 (f / sy)^2
-    p.m.viscexp1 = 2;
-    return p;
-}
-}  // namespace
+
 
 // Identical phases are one homogeneous material: the composite must give the
 // response of that material alone, in the viscoplastic range as well.
@@ -164,12 +143,14 @@ TEST_F(Composite, IdenticalPhasesGiveTheHomogeneousResponse)
     set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
     tf = 20;
     nbrtimesteps = 40;
-    Phase matr = viscoplastic_matrix(), incl = viscoplastic_matrix();
-    incl.m.v = 0.25;
-    incl.m.ar = 1;
-    matr.m.v = 0.75;
-    evpnohomog(&matr.m, (dir + "/alone.res").c_str());
-    evphomog(&matr.m, &incl.m);
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 3000, 0.35, 30);
+    make_viscoplastic(&matr);
+    make_viscoplastic(&incl);
+    incl.mat.v = 0.25;
+    incl.mat.ar = 1;
+    matr.mat.v = 0.75;
+    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
+    evphomog(&matr.mat, &incl.mat);
     const Table alone = read_table(dir + "/alone.res"), comp = macro();
     ASSERT_EQ(alone.size(), comp.size());
     EXPECT_GT(alone.back()[13], 1e-3);  // it did flow plastically
@@ -192,21 +173,24 @@ TEST_F(Composite, StiffSpheresInAViscoplasticMatrixAreBracketed)
     set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
     tf = 20;
     nbrtimesteps = 40;
-    Phase matr = viscoplastic_matrix(), incl("EVP", 70000, 0.22, 1e12);
-    incl.m.ar = 1;
-    evpnohomog(&matr.m, (dir + "/alone.res").c_str());
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    incl.mat.ar = 1;
+    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
     const Table alone = read_table(dir + "/alone.res");
 
     Table previous = alone;
     for (double v : {0.1, 0.2, 0.3}) {
         SCOPED_TRACE(v);
-        incl.m.v = v;
-        matr.m.v = 1 - v;
+        incl.mat.v = v;
+        matr.mat.v = 1 - v;
         Phase elastic_matr("EVP", 3000, 0.35, 1e12);
-        elastic_matr.m.v = 1 - v;
-        evphomog(&elastic_matr.m, &incl.m);
+        make_elastic(&elastic_matr);
+        elastic_matr.mat.v = 1 - v;
+        evphomog(&elastic_matr.mat, &incl.mat);
         const Table elastic = macro();
-        evphomog(&matr.m, &incl.m);
+        evphomog(&matr.mat, &incl.mat);
         const Table comp = macro();
         ASSERT_EQ(comp.size(), alone.size());
         for (size_t r = 1; r < comp.size(); r++) {
@@ -225,28 +209,27 @@ TEST_F(Composite, StiffSpheresInAViscoplasticMatrixAreBracketed)
 TEST_F(Composite, ViscoelasticPhasesRelaxAndCreepToTheEnd)
 {
     Phase matr("VEVP", 3000, 0.35, 30), incl("VEVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
     double Gm[2] = {700, 411.1111111111111}, gm[1] = {5.0};  // G(0) = 3000/2.7
     double Km[2] = {2500, 833.3333333333334}, km[1] = {20.0};  // K(0) = 3000/0.9
-    matr.m.Gi = Gm;
-    matr.m.gi = gm;
-    matr.m.nbrGi = 1;
-    matr.m.Kj = Km;
-    matr.m.skj = km;
-    matr.m.nbrKj = 1;
+    matr.mat.Gi = Gm;
+    matr.mat.gi = gm;
+    matr.mat.nbrGi = 1;
+    matr.mat.Kj = Km;
+    matr.mat.skj = km;
+    matr.mat.nbrKj = 1;
     max_nbrGi = max_nbrKj = 1;
-    matr.m.hardmodulus = 300;
-    matr.m.visccoef = 1e-2;
-    matr.m.viscexp1 = 2;
-    incl.m.v = 0.2;
-    incl.m.ar = 1;
-    matr.m.v = 0.8;
+    incl.mat.v = 0.2;
+    incl.mat.ar = 1;
+    matr.mat.v = 0.8;
     tf = 100;
 
     set_words("relaxation", "uniaxial_1", "Mori-Tanaka");
     strnrate = 0;  // hold the initial strain
     initstrn[0] = 0.005;
     initstrn[1] = initstrn[2] = -0.35 * 0.005;
-    evphomog(&matr.m, &incl.m);
+    evphomog(&matr.mat, &incl.mat);
     Table t = macro();
     ASSERT_EQ(t.size(), 201u);
     EXPECT_LT(t.back()[4], t[1][4]);  // the stress relaxes
@@ -255,7 +238,7 @@ TEST_F(Composite, ViscoelasticPhasesRelaxAndCreepToTheEnd)
     set_words("creep", "uniaxial_1", "Mori-Tanaka");
     for (int i = 0; i < 6; i++) initstrn[i] = 0;
     initstrs[0] = 20;
-    evphomog(&matr.m, &incl.m);
+    evphomog(&matr.mat, &incl.mat);
     t = macro();
     ASSERT_EQ(t.size(), 201u);
     EXPECT_GT(t.back()[1], t[1][1]);  // the strain creeps
