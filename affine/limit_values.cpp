@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "micromech/mat6.h"
+#include "tensor/matrix.h"
 #include "micromech/micromech.h"
 #include "prony.h"
 #include "tensor/tensor.h"

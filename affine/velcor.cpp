@@ -301,10 +301,8 @@ int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt
     yield_state(tr, material, &T);
 
     Mat6 E, S;
-    int error = 0;
     compute_Hooke(material->young, material->nu, E);
-    inverse(E, S, &error, 6);
-    if (error) fatal("Singular Hooke's operator in velcor\n");
+    inverse_or_fatal(E, S, "Singular Hooke's operator in velcor\n");
 
     for (int i = 0; i < nbrcolloc; i++) {
         const double Ei = std::exp(-s[i] * tau);

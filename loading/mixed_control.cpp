@@ -117,8 +117,6 @@ void computestrnlinel(double young, double nu, const double* strs, double* strn)
 {
     Mat6 C, invC;
     compute_Hooke(young, nu, C);
-    int error = 0;
-    inverse(C, invC, &error, 6);
-    if (error) fatal("FATAL ERROR: Error occured in the inversion of C in computestrnlinel\n");
+    inverse_or_fatal(C, invC, "FATAL ERROR: Error occured in the inversion of C in computestrnlinel\n");
     contraction42(invC, strs, strn);
 }
