@@ -120,3 +120,15 @@ void computestrnlinel(double young, double nu, const double* strs, double* strn)
     inverse_or_fatal(C, invC, "FATAL ERROR: Error occured in the inversion of C in computestrnlinel\n");
     contraction42(invC, strs, strn);
 }
+
+bool strain_driven_loading()
+{
+    return (std::strcmp(load, "strain") == 0 || std::strcmp(load, "shear_12") == 0) &&
+           std::strcmp(history, "creep") != 0;
+}
+
+bool stress_controlled_loading()
+{
+    return std::strcmp(load, "uniaxial_1") == 0 || std::strcmp(load, "biaxial1_2") == 0 ||
+           std::strcmp(load, "triaxial") == 0 || std::strcmp(history, "creep") == 0;
+}
