@@ -177,3 +177,39 @@ TEST(HalvornProgram, EveryExampleRuns)
             EXPECT_EQ(count_lines(read_file(dir + "/" + c.name + suffix + ".res")), c.steps + 2) << c.name << suffix;
     }
 }
+
+// A bad choice that only the composite meets: the two phases alone are
+// computed, then the composite stops with its message and exit status 1.
+TEST(HalvornProgram, CompositeStopsOnBadSchemeOrOperators)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const std::string base = example("mt_spheres_tension");
+    std::string fibres = with_value(base, "Mori-Tanaka", "three_phases");
+    fibres.replace(fibres.find("\n1           ar"), 15, "\n1.5         ar");
+    const Case cases[] = {
+        {"scheme name", with_value(base, "Mori-Tanaka", "Mori_Tanaka"),
+         "FATAL ERROR: In compute_strain_concentr in file ombrel - Bad choice of homogenization model in input file\n"},
+        {"three_phases with fibres", fibres,
+         "Incompatible choice of homogenization model with aspect ration of inclusions\nthree_phases homog. model must "
+         "be a composite reinforced with spheres\n"},
+        // inclusions without stiffness: their Hooke operator cannot be inverted
+        {"singular inclusions", with_value(base, "70000", "0"),
+         "Singular matrix in routine ludcmp\nSingular Hooke's operator in velcor\n"},
+    };
+    const std::string phases_done = "Resolution of the matrix alone successfully achieved\n"
+                                    "Resolution of the inclusions alone successfully achieved\n";
+    for (const Case& c : cases) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/case.dat", c.text);
+        const RunResult r = run_program(HALVORN_EXE, {"case"}, dir, time_limit);
+        EXPECT_FALSE(r.timed_out) << c.what;
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        EXPECT_NE(r.output.find(phases_done), std::string::npos) << c.what << "\n" << r.output;
+        ASSERT_GE(r.output.size(), c.message.size()) << c.what;
+        EXPECT_EQ(r.output.substr(r.output.size() - c.message.size()), c.message) << c.what << "\n" << r.output;
+    }
+}
