@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -242,4 +243,31 @@ TEST_F(Composite, ViscoelasticPhasesRelaxAndCreepToTheEnd)
     t = macro();
     ASSERT_EQ(t.size(), 201u);
     EXPECT_GT(t.back()[1], t[1][1]);  // the strain creeps
+}
+
+// At the step that ends at testtime the iteration writes the concentration
+// functions in time (51 instants) and in s (one line per collocation point),
+// into a results folder it creates.
+TEST_F(Composite, DiagnosticFilesAtTheTestTime)
+{
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    incl.mat.v = 0.3;
+    incl.mat.ar = 1;
+    matr.mat.v = 0.7;
+    testtime = 0.3;  // the end of the third step of 0.1
+    evphomog(&matr.mat, &incl.mat);
+    const std::string aepst = read_file(dir + "/results/Aepst.res"), aepss = read_file(dir + "/results/Aepss.res");
+    EXPECT_EQ(aepst.substr(0, aepst.find('\n')),
+              "#1: teval #2: Aepst[0][0] #2: aepst[0][0] - tau: 0.3 - iter. strn1: 1");
+    EXPECT_EQ(std::count(aepst.begin(), aepst.end(), '\n'), 52);
+    EXPECT_EQ(std::count(aepss.begin(), aepss.end(), '\n'), nbrcolloc + 1);
+    EXPECT_TRUE(file_exists(dir + "/results/Staut.res"));
+    // A[0][0] at t = 0 is the instantaneous concentration: finite and positive.
+    std::istringstream first(aepst.substr(aepst.find('\n') + 1));
+    double t0, A00, a0;
+    first >> t0 >> A00 >> a0;
+    EXPECT_EQ(t0, 0.0);
+    EXPECT_GT(A00, 0.0);
 }
