@@ -200,20 +200,21 @@ void plastic_compliance(double si, const Tangent& T, const double* const* nl, co
     addtens4(1.0, S_tau, 1.0, S_el, S_tau);
 }
 
-// Initial-stress term: (dsigma/deps at 0+) m : strst0.
-void initial_stress_term(bool vevp, const MATPROP* material, const double* const* E, const Tangent& T,
-                         const double* strst0, double* Cmstrs)
+// Cmstrs: the instantaneous stiffness times the t = 0+ value (s -> infinity)
+// of the eigenstrain, from which the limit value of a_eps is built. There the
+// term m : strst0 cancels -s m : intstrsexp (-> -m : sigma(0)) and s intgexp
+// tends to the rate of the elastic start, zero: only the viscoelastic
+// relaxation dJ/dt(0+) : strst0 of a VEVP phase is left.
+void initial_stress_term(bool vevp, const MATPROP* material, const double* strst0, double* Cmstrs)
 {
-    Mat6 tens4;
-    if (vevp) {
-        Mat6 lim1Jpt, lim1_Gs, temp2;
-        lim1Jprimet(material, lim1Jpt);
-        lim1Gs(material, lim1_Gs);
-        addtens4(1.0, lim1Jpt, 1.0, T.m, temp2);
-        contraction44(lim1_Gs, temp2, tens4);
-    } else {
-        contraction44(E, T.m, tens4);
+    if (!vevp) {
+        for (int k = 0; k < 6; k++) Cmstrs[k] = 0.0;
+        return;
     }
+    Mat6 lim1Jpt, lim1_Gs, tens4;
+    lim1Jprimet(material, lim1Jpt);
+    lim1Gs(material, lim1_Gs);
+    contraction44(lim1_Gs, lim1Jpt, tens4);
     contraction42(tens4, strst0, Cmstrs);
 }
 
@@ -317,7 +318,7 @@ int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt
     } else {
         linearize_flow(tr, material, &T);
         if (1e-6 * testtime > std::fabs(tau - testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
-        initial_stress_term(vevp, material, E, T, strst0, Cmstrs);
+        initial_stress_term(vevp, material, strst0, Cmstrs);
         addtens2(T.gv, T.N, 0.0, nullptr, tr->instrnrate);
         plastic_section(vevp, tn, strst0, dt, tau, material, s, S, T, initialstrs, C_tau_s, eigenstrntaus, tr);
     }

@@ -460,20 +460,15 @@ TEST_F(Velcor, EigenstrainEqualsTheSeparateTermsOfTheDerivation)
                     EXPECT_NEAR(out.eig[i][k], eig[k], 1e-12 * scale) << i << "," << k;
                 }
             }
+            // At t = 0+ the initial-stress term m : strst0 cancels against the
+            // stress history (-s m : intstrsexp -> -m : strst0): what is left
+            // is the instantaneous stiffness times dJ/dt(0+) : strst0 (VEVP).
             double expected[6] = {0, 0, 0, 0, 0, 0};
-            if (with_initial_stress) {
-                Mat6 op;
-                if (phase.vevp()) {  // instantaneous stiffness (dJ/dt(0+) + m)
-                    Mat6 Jp, G0, sum;
-                    lim1Jprimet(&phase.mat, Jp);
-                    lim1Gs(&phase.mat, G0);
-                    addtens4(1, Jp, 1, F.m, sum);
-                    contraction44(G0, sum, op);
-                } else {
-                    Mat6 H;
-                    compute_Hooke(phase.mat.young, phase.mat.nu, H);
-                    contraction44(H, F.m, op);
-                }
+            if (with_initial_stress && phase.vevp()) {
+                Mat6 Jp, G0, op;
+                lim1Jprimet(&phase.mat, Jp);
+                lim1Gs(&phase.mat, G0);
+                contraction44(G0, Jp, op);
                 contraction42(op, strst0, expected);
             }
             for (int k = 0; k < 6; k++) EXPECT_NEAR(out.Cmstrs[k], expected[k], 1e-12 * (1 + std::fabs(expected[k])));
