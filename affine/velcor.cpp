@@ -235,7 +235,6 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
     if (initialstrs) contraction42(T.m, strst0, tens2);
     const double l_strs = contraction22(T.l, tr->strs);
     const double l_strst0 = contraction22(T.l, strst0);
-    const double n_l = contraction22(T.n, T.l);
 
     for (int i = 0; i < nbrcolloc; i++) {
         const double si = s[i];
@@ -263,15 +262,17 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
         for (int k = 0; k < 6; k++) eig[k] += si * tr->intgexp[i][k];
 
         // The exponential decay of p - p_tau at rate q, in forms finite at q = 0
-        // (equal to the separate 1/q terms for q != 0).
+        // (equal to the separate 1/q terms for q != 0). The stress history acts
+        // through n (x) l, i.e. along n with l : intstrsexp, as it does in the
+        // compliance; with c_ik below it cancels for a stress held at strst0.
         contraction42(T.m, tr->intstrsexp[i], m_intstrsexp);
         const double decay_p = Ei * (l_strs - T.gv) / (T.q - si);
-        const double decay_intstrsexp = n_l * si / (T.q - si);
+        const double decay_intstrsexp = contraction22(T.l, tr->intstrsexp[i]) * si / (T.q - si);
         for (int k = 0; k < 6; k++) {
             eig[k] += -si * m_intstrsexp[k];
             eig[k] += -Ei * m_strs[k];
             eig[k] += decay_p * T.n[k];
-            eig[k] += decay_intstrsexp * tr->intstrsexp[i][k];
+            eig[k] += decay_intstrsexp * T.n[k];
         }
 
         // The initial stress adds s_i (S(s_i) - S(0+)) : strst0, term by term;
