@@ -271,3 +271,39 @@ TEST_F(Composite, DiagnosticFilesAtTheTestTime)
     EXPECT_EQ(t0, 0.0);
     EXPECT_GT(A00, 0.0);
 }
+
+// A stress held from time 0 that makes the matrix flow at once. Stiff spheres
+// can only slow the creep: the composite strain lies between the elastic
+// Mori-Tanaka strain and the creep strain of the matrix alone, it grows step by
+// step, and so does the strain of the inclusions (they follow the composite).
+TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
+{
+    set_words("creep", "uniaxial_1", "Mori-Tanaka");
+    tf = 100;
+    initstrs[0] = 40;  // about 37 MPa in the matrix at time 0, above its yield stress 30
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    incl.mat.v = 0.2;
+    incl.mat.ar = 1;
+    matr.mat.v = 0.8;
+    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
+    const Table alone = read_table(dir + "/alone.res");
+    evphomog(&matr.mat, &incl.mat);
+    const Table comp = macro(), in_incl = read_table(dir + "/c_inicl.res");
+    ASSERT_EQ(comp.size(), 201u);
+    ASSERT_EQ(alone.size(), comp.size());
+
+    const double k0 = 3000 / (3 * (1 - 0.7)), mu0 = 3000 / 2.7, k1 = 70000 / (3 * (1 - 0.44)), mu1 = 70000 / 2.44;
+    double k, mu;
+    mori_tanaka_spheres(k0, mu0, k1, mu1, 0.2, &k, &mu);
+    const double elastic_strain = 40 / (9 * k * mu / (3 * k + mu));
+    EXPECT_NEAR(comp[0][1], elastic_strain, 1e-6 * elastic_strain);  // "%e" keeps 7 digits
+    EXPECT_GT(comp.back()[1], 1.05 * elastic_strain);                 // it did creep
+    for (size_t r = 1; r < comp.size(); r++) {
+        EXPECT_NEAR(comp[r][4], 40, 1e-4) << "step " << r;  // the held stress
+        EXPECT_GT(comp[r][1], comp[r - 1][1]) << "step " << r;
+        EXPECT_GT(in_incl[r][1], in_incl[r - 1][1]) << "step " << r;
+        EXPECT_LT(comp[r][1], alone[r][1]) << "step " << r;
+    }
+}
