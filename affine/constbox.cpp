@@ -53,6 +53,22 @@ void radial_return(double strseq, const double* Ntr, const double* strstr, doubl
     addtens2(1, pstrntn, dp, Ntr, pstrn);
 }
 
+// The start shared by the elastic-plastic and elasto-viscoplastic laws: Hooke
+// predictor, hardening at ptn, trial equivalent stress raised to 1e-6, flow
+// direction and trial yield function.
+struct HookeTrial {
+    double strstr[6], Ntr[6], strseqtr, ftr, R, dRdp;
+};
+
+void hooke_trial(const MATPROP* m, const double* strstn, double ptn, const double* dstrn, HookeTrial* t)
+{
+    elastic_predictor(m, strstn, dstrn, t->strstr);
+    hardening(m, ptn, &t->R, &t->dRdp);
+    t->strseqtr = std::fmax(vonmises(t->strstr), 1e-6);
+    flow_direction(t->strstr, t->strseqtr, t->Ntr);
+    t->ftr = t->strseqtr - t->R - m->yldstrs;
+}
+
 void elastic_result(const double* strstr, double ptn, const double* pstrntn, double* strs, double* p, double* pstrn)
 {
     copyvect(strstr, strs, 6);
@@ -77,13 +93,10 @@ int constbox_ep(const MATPROP* material, double dt, const double* strstn, double
 {
     constexpr double tol = 1e-6;
     const double G = shear_modulus(material), sy = material->yldstrs;
-    double strstr[6], Ntr[6], R, dRdp;
-    elastic_predictor(material, strstn, dstrn, strstr);
-    hardening(material, ptn, &R, &dRdp);
-    const double strseqtr = std::fmax(vonmises(strstr), 1e-6);
-    flow_direction(strstr, strseqtr, Ntr);
-
-    const double ftr = strseqtr - R - sy;
+    HookeTrial t;
+    hooke_trial(material, strstn, ptn, dstrn, &t);
+    const double *strstr = t.strstr, *Ntr = t.Ntr, strseqtr = t.strseqtr, ftr = t.ftr;
+    double R = t.R, dRdp = t.dRdp;
     if (ftr <= 0) {
         elastic_result(strstr, ptn, pstrntn, strs, p, pstrn);
         return 1;
@@ -118,13 +131,10 @@ int constbox_evp(const MATPROP* material, double dt, const double* strstn, doubl
 {
     constexpr double tol = 1e-10;
     const double G = shear_modulus(material), E = material->young, sy = material->yldstrs;
-    double strstr[6], Ntr[6], R, dRdp;
-    elastic_predictor(material, strstn, dstrn, strstr);
-    hardening(material, ptn, &R, &dRdp);
-    const double strseqtr = std::fmax(vonmises(strstr), 1e-6);
-    flow_direction(strstr, strseqtr, Ntr);
-
-    const double ftr = strseqtr - R - sy;
+    HookeTrial t;
+    hooke_trial(material, strstn, ptn, dstrn, &t);
+    const double *strstr = t.strstr, *Ntr = t.Ntr, strseqtr = t.strseqtr, ftr = t.ftr;
+    double R = t.R, dRdp = t.dRdp;
     if (ftr <= 0) {
         elastic_result(strstr, ptn, pstrntn, strs, p, pstrn);
         return 1;

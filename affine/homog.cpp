@@ -152,21 +152,12 @@ struct OwnedState {
 
 struct ResultFile {
     FILE* f;
-    explicit ResultFile(const char* name) : f(std::fopen(name, "w"))
-    {
-        if (!f) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", name);
-    }
+    explicit ResultFile(const char* name) : f(open_result_file(name, "w")) {}
     ~ResultFile() { std::fclose(f); }
     ResultFile(const ResultFile&) = delete;
     ResultFile& operator=(const ResultFile&) = delete;
 };
 
-bool strain_driven() { return (is(load, "strain") || is(load, "shear_12")) && !is(history, "creep"); }
-
-bool stress_controlled()
-{
-    return is(load, "uniaxial_1") || is(load, "biaxial1_2") || is(load, "triaxial") || is(history, "creep");
-}
 }  // namespace
 
 void evpnohomog(const MATPROP* matrprop, const char* output_file)
@@ -182,8 +173,8 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
     std::fputs(header_phase_homogeneous, out);
     fprintres(out, 0.0, &matrtn);
 
-    const bool by_strain = strain_driven();
-    if (!by_strain && !stress_controlled()) fatal("Bad choice of load parameter in input file\n");
+    const bool by_strain = strain_driven_loading();
+    if (!by_strain && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
 
     Step s{law, matrprop, &matrtn, &matrtau, 0.0, 0.0, {}};
     for (double tn = 0.0; tf - 1e-10 > tn;) {

@@ -40,13 +40,6 @@ void free_phase(PhaseStates* p)
     freestate(&p->pert);
 }
 
-FILE* open_or_stop(const std::string& name, const char* mode)
-{
-    FILE* f = std::fopen(name.c_str(), mode);
-    if (f == nullptr) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", name.c_str());
-    return f;
-}
-
 struct ResultFiles {
     std::string macro, mtx, icl;
 };
@@ -54,15 +47,15 @@ struct ResultFiles {
 void append_lines(const ResultFiles& files, const char* mode, double time, const STATEMACRO* macro,
                   const STATE* matr, const STATE* incl, bool with_headers)
 {
-    FILE* f = open_or_stop(files.macro, mode);
+    FILE* f = open_result_file(files.macro.c_str(), mode);
     if (with_headers) std::fputs(header_macro, f);
     fprintresmacro(f, time, macro);
     std::fclose(f);
-    f = open_or_stop(files.mtx, mode);
+    f = open_result_file(files.mtx.c_str(), mode);
     if (with_headers) std::fputs(header_phase_composite, f);
     fprintres(f, time, matr);
     std::fclose(f);
-    f = open_or_stop(files.icl, mode);
+    f = open_result_file(files.icl.c_str(), mode);
     if (with_headers) std::fputs(header_phase_composite, f);
     fprintres(f, time, incl);
     std::fclose(f);
@@ -114,10 +107,8 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     const ResultFiles files{prefix + "_macro.res", prefix + "_inmtx.res", prefix + "_inicl.res"};
     append_lines(files, "w", 0.0, &macrotn, &matr.tn, &incl.tn, true);
 
-    const bool creep = is(history, "creep");
-    const bool strain_control = (is(load, "strain") || is(load, "shear_12")) && !creep;
-    if (!strain_control && !(is(load, "uniaxial_1") || is(load, "biaxial1_2") || is(load, "triaxial") || creep))
-        fatal("Bad choice of load parameter in input file\n");
+    const bool strain_control = strain_driven_loading();
+    if (!strain_control && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
     warn_if_rate_independent(matrprop, "matrix");
     warn_if_rate_independent(inclprop, "inclusion");
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "global.h"
 #include "tensor/fatal.h"
@@ -16,6 +17,35 @@ namespace {
 
 constexpr char unavailable[] =
     "Choice of the number corresponding to the interpolation function used in inverse_Laplace is unavailable";
+
+// An N x N work matrix, zeroed, on the stack for the usual point counts: the
+// fit runs twice in every evaluation of the homogenization iteration, which
+// must not allocate.
+struct SquareWork {
+    static constexpr int stack_n = 32;
+    double stack_values[stack_n * stack_n];
+    double* stack_rows[stack_n];
+    std::vector<double> heap_values;
+    std::vector<double*> heap_rows;
+    double** rows;
+    explicit SquareWork(int N)
+    {
+        double* values = stack_values;
+        rows = stack_rows;
+        if (N > stack_n) {
+            heap_values.resize(static_cast<size_t>(N) * N);
+            heap_rows.resize(N);
+            values = heap_values.data();
+            rows = heap_rows.data();
+        }
+        for (int i = 0; i < N; i++) {
+            rows[i] = values + static_cast<size_t>(i) * N;
+            for (int j = 0; j < N; j++) rows[i][j] = 0.0;
+        }
+    }
+    SquareWork(const SquareWork&) = delete;
+    SquareWork& operator=(const SquareWork&) = delete;
+};
 
 void zero_series(double*** F, int count, int m, int n)
 {
@@ -33,19 +63,12 @@ void inverse_Laplace(int m, int n, const double* const* const* Fs, const double*
     const int N = numbercolloc;
 
     // A[j][k] = 1/(s_j/s_k + 1): the transform of 1 - exp(-s_k t) at s_j.
-    double** A;
-    double** invA;
-    mallocmatrix(&A, N, N);
-    mallocmatrix(&invA, N, N);
+    SquareWork A(N), invA(N);
     for (int j = 0; j < N; j++)
-        for (int k = 0; k < N; k++) A[j][k] = 1 / (s[j] / s[k] + 1);
+        for (int k = 0; k < N; k++) A.rows[j][k] = 1 / (s[j] / s[k] + 1);
     int error = 0;
-    inverse(A, invA, &error, N);
-    freematrix(A, N);
-    if (error) {
-        freematrix(invA, N);
-        fatal("Error occured in the inversion of A in inverse_Laplace\n");
-    }
+    inverse(A.rows, invA.rows, &error, N);
+    if (error) fatal("Error occured in the inversion of A in inverse_Laplace\n");
 
     zero_series(btau, N, m, n);
     for (int a = 0; a < m; a++)
@@ -53,9 +76,8 @@ void inverse_Laplace(int m, int n, const double* const* const* Fs, const double*
             for (int j = 0; j < N; j++)
                 for (int k = 0; k < N; k++) {
                     const double r_k = Fs[k][a][b] - lim1Fs[a][b] - lim2Fs[a][b] * (1 / s[k]);
-                    btau[j][a][b] += r_k * invA[j][k];
+                    btau[j][a][b] += r_k * invA.rows[j][k];
                 }
-    freematrix(invA, N);
 }
 
 void eval_temp(int m, int n, const double* const* const* btau, const double* s, int nbrtimes, const double* t,

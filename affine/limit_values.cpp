@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "micromech/mat6.h"
+#include "tensor/matrix.h"
 #include "micromech/micromech.h"
 #include "prony.h"
 #include "tensor/tensor.h"
@@ -46,7 +46,9 @@ void limtimeindpt(const MATPROP* matr, const MATPROP* incl, double** lim1H, doub
     contraction44(temp1, temp2, lim[4]);
 }
 
-// lim[2][0] = a_eps(0+) = (vol1 B + vol0 I)^-1 (B - I)(C1 - C0)^-1 (Cmstrs0 - Cmstrs1).
+// lim[2][0] = a_eps(0+) = vol0 (vol1 B + vol0 I)^-1 (B - I)(C1 - C0)^-1 (Cmstrs0 - Cmstrs1),
+// the a_eps of compute_thstrn_conc at t = 0+, whose A_eps - I is
+// vol0 (B - I)(vol1 B + vol0 I)^-1: the fit needs the limit of its own values.
 void lim1aeps(const MATPROP* matr, const MATPROP* incl, const double* const* lim1H, const double* Cmstrs0,
               const double* Cmstrs1, double*** lim)
 {
@@ -68,7 +70,9 @@ void lim1aeps(const MATPROP* matr, const MATPROP* incl, const double* const* lim
     double temp5[6], temp6[6];
     addtens2(1.0, Cmstrs0, -1.0, Cmstrs1, temp5);
     contraction442(temp3, invC1C0, temp5, temp6);
-    contraction42(temp2, temp6, lim[2][0]);
+    double temp7[6];
+    contraction42(temp2, temp6, temp7);
+    addtens2(vol0, temp7, 0.0, nullptr, lim[2][0]);
 }
 
 // lim[6][0]: instantaneous rate of the macroscopic eigenstrain.
@@ -89,7 +93,7 @@ void lim1eigenstrnratemacro(const MATPROP* matr, const MATPROP* incl, const doub
     addtens4(1.0, C1, -1.0, C0, temp1);
     double temp2[6], temp4[6], result[6];
     contraction42(temp1, lim[2][0], temp2);
-    addtens2(vol0, temp2, -1.0, temp3, temp4);
+    addtens2(1.0, temp2, -1.0, temp3, temp4);  // lim[2][0] carries the factor vol0 already
     inverse_or_fatal(lim[4], invlim4, "Singular lim[4] in lim1eigenstrnratemacro in ombrel");
     contraction42(invlim4, temp4, result);
     addtens2(-1.0, result, 0.0, nullptr, lim[6][0]);

@@ -210,9 +210,8 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
                     for (int i = 0; i < 6; i++) C[i][c] = (dstrn1trpert1[i] - dstrn1trpert2[i]) / (2 * vardstrn1[c]);
                     C[c][c] -= 1;
                 }
-                int error = 0;
-                inverse(C, invC, &error, 6);
-                if (error) fatal("FATAL ERROR: Error occured in the inversion of C in function finddstrn1 in file loops\n");
+                inverse_or_fatal(C, invC,
+                                 "FATAL ERROR: Error occured in the inversion of C in function finddstrn1 in file loops\n");
                 contraction42(invC, f, corrdstrn1);
                 addtens2(1.0, dstrn1, -1.0, corrdstrn1, dstrn1);
             } else {

@@ -1,5 +1,5 @@
 // halvorn [prefix]: reads prefix.dat and computes the matrix alone ("off") or
-// the matrix alone and the inclusions alone ("on").
+// the matrix alone, the inclusions alone and the composite ("on").
 #include <cstdio>
 #include <cstring>
 
@@ -40,7 +40,8 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
     } else if (std::strcmp(homogenization, "on") == 0) {
         runhomogeneous(matrprop, "_mtxonly.res", "Resolution of the matrix alone successfully achieved");
         runhomogeneous(inclprop, "_iclonly.res", "Resolution of the inclusions alone successfully achieved");
-        fatal("The composite computation is not available yet: only the two phases alone were computed\n");
+        evphomog(matrprop, inclprop);
+        std::printf("\nResolution of the heterogeneous problem successfully achieved\n");
     } else {
         fatal("FATAL ERROR: Bad choice of the homogenization parameter in the input file\n");
     }

@@ -155,9 +155,7 @@ void J_s(const MATPROP* matr, double s, double** J)
     const double K_s = matr->Kj[0] + branch_sum(matr->Kj, matr->skj, matr->nbrKj, laplace_carson(s));
     Mat6 G;
     isotropic_from_parts(2 * G_s, 3 * K_s, G);
-    int error = 0;
-    inverse(G, J, &error, 6);
-    if (error) fatal("Singular Relaxation tensor G*(s) in velcor\n");
+    inverse_or_fatal(G, J, "Singular Relaxation tensor G*(s) in velcor\n");
 }
 
 void lim1Js(const MATPROP* material, double** lim1Js)

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -385,6 +386,22 @@ void freematprop(MATPROP* prop)
     prop->Gi = prop->gi = prop->Kj = prop->skj = nullptr;
 }
 
+// A phase that is not "VEVP" enters the composite's linearization box through
+// young and nu but its t = 0+ limit values through its Prony data: say so when
+// the two instantaneous moduli disagree.
+static void warnelasticmismatch(const MATPROP* prop, const char* phase)
+{
+    if (streq(prop->behavior, "VEVP")) return;
+    const double G = prop->young / (2 * (1 + prop->nu)), K = prop->young / (3 * (1 - 2 * prop->nu));
+    double G0 = 0, K0 = 0;
+    for (int i = 0; i <= prop->nbrGi; i++) G0 += prop->Gi[i];
+    for (int j = 0; j <= prop->nbrKj; j++) K0 += prop->Kj[j];
+    if (std::fabs(G0 - G) > 1e-6 * std::fabs(G) || std::fabs(K0 - K) > 1e-6 * std::fabs(K))
+        std::printf("WARNING: the %s phase is computed with young and nu (G = %g, K = %g) but its limit values "
+                    "with its relaxation spectra (G(0) = %g, K(0) = %g)\n",
+                    phase, G, K, G0, K0);
+}
+
 void readinput(MATPROP* matr, MATPROP* incl)
 {
     *matr = MATPROP{};
@@ -409,4 +426,8 @@ void readinput(MATPROP* matr, MATPROP* incl)
         setnumericaldefaults();
     max_nbrGi = matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi;
     max_nbrKj = matr->nbrKj > incl->nbrKj ? matr->nbrKj : incl->nbrKj;
+    if (streq(homogenization, "on")) {
+        warnelasticmismatch(matr, "matrix");
+        warnelasticmismatch(incl, "inclusion");
+    }
 }

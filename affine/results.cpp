@@ -1,5 +1,7 @@
 #include "results.h"
 
+#include "tensor/fatal.h"
+
 #include <cstdio>
 
 #include "global.h"
@@ -81,4 +83,11 @@ void fprintresmacro(FILE* pfile, double time, const STATEMACRO* stmacro)
     col[17] = stmacro->eigenstrn[0];
     col[18] = stmacro->intstrn[0];
     write_line(pfile, col, 19);
+}
+
+FILE* open_result_file(const char* name, const char* mode)
+{
+    FILE* f = std::fopen(name, mode);
+    if (f == nullptr) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", name);
+    return f;
 }

@@ -200,20 +200,21 @@ void plastic_compliance(double si, const Tangent& T, const double* const* nl, co
     addtens4(1.0, S_tau, 1.0, S_el, S_tau);
 }
 
-// Initial-stress term: (dsigma/deps at 0+) m : strst0.
-void initial_stress_term(bool vevp, const MATPROP* material, const double* const* E, const Tangent& T,
-                         const double* strst0, double* Cmstrs)
+// Cmstrs: the instantaneous stiffness times the t = 0+ value (s -> infinity)
+// of the eigenstrain, from which the limit value of a_eps is built. There the
+// term m : strst0 cancels -s m : intstrsexp (-> -m : sigma(0)) and s intgexp
+// tends to the rate of the elastic start, zero: only the viscoelastic
+// relaxation dJ/dt(0+) : strst0 of a VEVP phase is left.
+void initial_stress_term(bool vevp, const MATPROP* material, const double* strst0, double* Cmstrs)
 {
-    Mat6 tens4;
-    if (vevp) {
-        Mat6 lim1Jpt, lim1_Gs, temp2;
-        lim1Jprimet(material, lim1Jpt);
-        lim1Gs(material, lim1_Gs);
-        addtens4(1.0, lim1Jpt, 1.0, T.m, temp2);
-        contraction44(lim1_Gs, temp2, tens4);
-    } else {
-        contraction44(E, T.m, tens4);
+    if (!vevp) {
+        for (int k = 0; k < 6; k++) Cmstrs[k] = 0.0;
+        return;
     }
+    Mat6 lim1Jpt, lim1_Gs, tens4;
+    lim1Jprimet(material, lim1Jpt);
+    lim1Gs(material, lim1_Gs);
+    contraction44(lim1_Gs, lim1Jpt, tens4);
     contraction42(tens4, strst0, Cmstrs);
 }
 
@@ -234,7 +235,6 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
     if (initialstrs) contraction42(T.m, strst0, tens2);
     const double l_strs = contraction22(T.l, tr->strs);
     const double l_strst0 = contraction22(T.l, strst0);
-    const double n_l = contraction22(T.n, T.l);
 
     for (int i = 0; i < nbrcolloc; i++) {
         const double si = s[i];
@@ -262,15 +262,17 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
         for (int k = 0; k < 6; k++) eig[k] += si * tr->intgexp[i][k];
 
         // The exponential decay of p - p_tau at rate q, in forms finite at q = 0
-        // (equal to the separate 1/q terms for q != 0).
+        // (equal to the separate 1/q terms for q != 0). The stress history acts
+        // through n (x) l, i.e. along n with l : intstrsexp, as it does in the
+        // compliance; with c_ik below it cancels for a stress held at strst0.
         contraction42(T.m, tr->intstrsexp[i], m_intstrsexp);
         const double decay_p = Ei * (l_strs - T.gv) / (T.q - si);
-        const double decay_intstrsexp = n_l * si / (T.q - si);
+        const double decay_intstrsexp = contraction22(T.l, tr->intstrsexp[i]) * si / (T.q - si);
         for (int k = 0; k < 6; k++) {
             eig[k] += -si * m_intstrsexp[k];
             eig[k] += -Ei * m_strs[k];
             eig[k] += decay_p * T.n[k];
-            eig[k] += decay_intstrsexp * tr->intstrsexp[i][k];
+            eig[k] += decay_intstrsexp * T.n[k];
         }
 
         // The initial stress adds s_i (S(s_i) - S(0+)) : strst0, term by term;
@@ -301,10 +303,8 @@ int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt
     yield_state(tr, material, &T);
 
     Mat6 E, S;
-    int error = 0;
     compute_Hooke(material->young, material->nu, E);
-    inverse(E, S, &error, 6);
-    if (error) fatal("Singular Hooke's operator in velcor\n");
+    inverse_or_fatal(E, S, "Singular Hooke's operator in velcor\n");
 
     for (int i = 0; i < nbrcolloc; i++) {
         const double Ei = std::exp(-s[i] * tau);
@@ -317,7 +317,7 @@ int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt
     } else {
         linearize_flow(tr, material, &T);
         if (1e-6 * testtime > std::fabs(tau - testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
-        initial_stress_term(vevp, material, E, T, strst0, Cmstrs);
+        initial_stress_term(vevp, material, strst0, Cmstrs);
         addtens2(T.gv, T.N, 0.0, nullptr, tr->instrnrate);
         plastic_section(vevp, tn, strst0, dt, tau, material, s, S, T, initialstrs, C_tau_s, eigenstrntaus, tr);
     }

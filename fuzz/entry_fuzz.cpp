@@ -31,7 +31,7 @@ std::string prefix_of(const std::vector<std::string>& args)
 std::vector<std::string> expected_runs(const std::string& prefix)
 {
     if (std::strcmp(homogenization, "off") == 0) return {prefix + ".res"};
-    if (std::strcmp(homogenization, "on") == 0) return {prefix + "_mtxonly.res", prefix + "_iclonly.res"};
+    if (std::strcmp(homogenization, "on") == 0) return {prefix + "_mtxonly.res", prefix + "_iclonly.res", "composite"};
     return {};
 }
 
@@ -101,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (prefix.size() <= 243) FUZZ_CHECK(std::strcmp(filenameprefix, prefix.c_str()) == 0);
     const std::vector<std::string> expected = expected_runs(prefix);
     FUZZ_CHECK(starts(expected, runs));
-    // Only a completed "off" run returns; "on" stops after its two runs for now.
-    if (!stopped) FUZZ_CHECK(runs == expected && std::strcmp(homogenization, "off") == 0);
+    // A run that returns has made every run of its mode, and only "off" and "on" return.
+    if (!stopped) FUZZ_CHECK(runs == expected && !expected.empty());
     FUZZ_CHECK(lowest_free_fd() == free_fd);  // the input file was closed
     unlink(file.c_str());
     return 0;

@@ -8,6 +8,12 @@ double getdt();
 double getstrnrate(double tn);
 void getdstrn(double strnrate, double dt, double nu, double* dstrn);
 
+// Which loop a driver runs: fully strain driven ("strain", "shear_12" outside
+// creep), or under stress control ("uniaxial_1", "biaxial1_2", "triaxial", and
+// every creep). A loading that is neither is a bad input.
+bool strain_driven_loading();
+bool stress_controlled_loading();
+
 double resuniax(const double* strs);
 void corruniax(const double* strs, const double* const* C, double* corrstrn);
 

@@ -117,8 +117,18 @@ void computestrnlinel(double young, double nu, const double* strs, double* strn)
 {
     Mat6 C, invC;
     compute_Hooke(young, nu, C);
-    int error = 0;
-    inverse(C, invC, &error, 6);
-    if (error) fatal("FATAL ERROR: Error occured in the inversion of C in computestrnlinel\n");
+    inverse_or_fatal(C, invC, "FATAL ERROR: Error occured in the inversion of C in computestrnlinel\n");
     contraction42(invC, strs, strn);
+}
+
+bool strain_driven_loading()
+{
+    return (std::strcmp(load, "strain") == 0 || std::strcmp(load, "shear_12") == 0) &&
+           std::strcmp(history, "creep") != 0;
+}
+
+bool stress_controlled_loading()
+{
+    return std::strcmp(load, "uniaxial_1") == 0 || std::strcmp(load, "biaxial1_2") == 0 ||
+           std::strcmp(load, "triaxial") == 0 || std::strcmp(history, "creep") == 0;
 }

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "global.h"
-#include "micromech/mat6.h"
+#include "tensor/matrix.h"
 #include "micromech/micromech.h"
 #include "tensor/isotropic.h"
 #include "tensor/rotation.h"

@@ -4,7 +4,7 @@
 
 #include "global.h"
 #include "limit_values.h"
-#include "micromech/mat6.h"
+#include "tensor/matrix.h"
 #include "micromech/micromech.h"
 #include "tensor/isotropic.h"
 #include "tensor/tensor.h"

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "global.h"
-#include "micromech/mat6.h"
+#include "tensor/fatal.h"
+#include "tensor/matrix.h"
 #include "micromech/micromech.h"
 #include "tensor/isotropic.h"
 #include "tensor/tensor.h"

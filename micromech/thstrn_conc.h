@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "global.h"
-#include "micromech/mat6.h"
+#include "tensor/matrix.h"
 #include "tensor/isotropic.h"
 #include "tensor/tensor.h"
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "tensor/fatal.h"
+
 namespace {
 constexpr int stack_limit = 64;
 }  // namespace
@@ -164,4 +166,27 @@ void inverse(double** a, double** y, int* error, int n)
 
     for (int i = 0; i < n; i++)
         for (int j = 0; j < n; j++) a[i][j] = saved[i][j];
+}
+
+Mat6 mat6_copy(const double* const* A)
+{
+    Mat6 B;
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++) B[i][j] = A[i][j];
+    return B;
+}
+
+Mat6 mat6_identity()
+{
+    Mat6 I;
+    for (int i = 0; i < 6; i++) I[i][i] = 1.0;
+    return I;
+}
+
+void inverse_or_fatal(const double* const* A, double** Ainv, const char* message)
+{
+    Mat6 work = mat6_copy(A);  // a failed inversion may leave its input factored
+    int error = 0;
+    inverse(work, Ainv, &error, 6);
+    if (error) fatal("%s", message);
 }

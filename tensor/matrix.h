@@ -36,3 +36,10 @@ struct Mat6 {
     double* operator[](int i) { return v[i]; }
     const double* operator[](int i) const { return v[i]; }
 };
+
+Mat6 mat6_copy(const double* const* A);
+Mat6 mat6_identity();
+
+// Ainv = A^-1 for a 6x6 A (left untouched), or the program stops with `message`
+// printed as given.
+void inverse_or_fatal(const double* const* A, double** Ainv, const char* message);

@@ -92,32 +92,30 @@ void rotatetens2locglo(const double* tenseur, double phi, double theta, double p
     clip_relative(tenseur_rot, 6, minvectabs(tenseur, 6));
 }
 
-void rotatetens4gloloc(const double* const* tenseur, double phi, double theta, double psi, double** tenseur_rot)
+// out = q T q^T (global to local) or q^T T q (local to global), summed over both
+// inner indices, then cleaned of residue below 1e-6 of T's smallest entry.
+static void rotate4(const double* const* tenseur, double phi, double theta, double psi, bool to_local, double** tenseur_rot)
 {
     Mat6 q;
     compute_q(phi, theta, psi, q);
+    auto Q = [&](int a, int b) { return to_local ? q[a][b] : q[b][a]; };
     for (int i = 0; i < 6; i++)
         for (int j = 0; j < 6; j++) {
             double sum = 0.0;
             for (int k = 0; k < 6; k++)
-                for (int l = 0; l < 6; l++) sum += q[i][k] * tenseur[k][l] * q[j][l];
+                for (int l = 0; l < 6; l++) sum += Q(i, k) * tenseur[k][l] * Q(j, l);
             tenseur_rot[i][j] = sum;
         }
     const double m = minmatrabs(tenseur, 6, 6);
     for (int i = 0; i < 6; i++) clip_relative(tenseur_rot[i], 6, m);
 }
 
+void rotatetens4gloloc(const double* const* tenseur, double phi, double theta, double psi, double** tenseur_rot)
+{
+    rotate4(tenseur, phi, theta, psi, true, tenseur_rot);
+}
+
 void rotatetens4locglo(const double* const* tenseur, double phi, double theta, double psi, double** tenseur_rot)
 {
-    Mat6 q;
-    compute_q(phi, theta, psi, q);
-    for (int i = 0; i < 6; i++)
-        for (int j = 0; j < 6; j++) {
-            double sum = 0.0;
-            for (int k = 0; k < 6; k++)
-                for (int l = 0; l < 6; l++) sum += q[k][i] * tenseur[k][l] * q[l][j];
-            tenseur_rot[i][j] = sum;
-        }
-    const double m = minmatrabs(tenseur, 6, 6);
-    for (int i = 0; i < 6; i++) clip_relative(tenseur_rot[i], 6, m);
+    rotate4(tenseur, phi, theta, psi, false, tenseur_rot);
 }

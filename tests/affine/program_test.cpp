@@ -56,20 +56,28 @@ TEST(HalvornProgram, NoArgumentReadsHalvornDatAndWritesTheMatrixResult)
     EXPECT_EQ(count_lines(read_file(dir + "/halvorn.res")), 102);
 }
 
-TEST(HalvornProgram, OnComputesBothPhasesAloneThenSaysTheCompositeIsMissing)
+TEST(HalvornProgram, OnComputesBothPhasesAloneThenTheComposite)
 {
     const std::string dir = make_temp_dir();
-    write_file(dir + "/abc.dat", with_value(example("ep_uniaxial_tension"), "off", "on"));
+    write_file(dir + "/abc.dat", example("mt_spheres_tension"));
+    write_file(dir + "/linear.res", "stale");
+    write_file(dir + "/testF.res", "stale");
     const RunResult r = run_program(HALVORN_EXE, {"abc"}, dir, time_limit);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output,
-              "Resolution of the matrix alone successfully achieved\n"
-              "Resolution of the inclusions alone successfully achieved\n"
-              "The composite computation is not available yet: only the two phases alone were computed\n");
-    EXPECT_EQ(files_in(dir), (std::set<std::string>{"abc.dat", "abc_mtxonly.res", "abc_iclonly.res"}));
-    EXPECT_EQ(count_lines(read_file(dir + "/abc_iclonly.res")), 102);
-    // Same loading, different phase: the stiff elastic inclusions carry more stress.
-    EXPECT_NE(read_file(dir + "/abc_mtxonly.res"), read_file(dir + "/abc_iclonly.res"));
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::string head =
+        "Resolution of the matrix alone successfully achieved\n"
+        "Resolution of the inclusions alone successfully achieved\n";
+    EXPECT_EQ(r.output.substr(0, head.size()), head);
+    const std::string tail = "\nResolution of the heterogeneous problem successfully achieved\n";
+    ASSERT_GE(r.output.size(), tail.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
+    EXPECT_NE(r.output.find("[0.5]"), std::string::npos);  // stress-control progress marks, no blank
+    EXPECT_EQ(r.output.find("[0.5] "), std::string::npos);
+    // the two stale files are gone, the five results are there
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"abc.dat", "abc_mtxonly.res", "abc_iclonly.res", "abc_macro.res",
+                                                    "abc_inmtx.res", "abc_inicl.res"}));
+    for (const char* f : {"abc_mtxonly.res", "abc_iclonly.res", "abc_macro.res", "abc_inmtx.res", "abc_inicl.res"})
+        EXPECT_EQ(count_lines(read_file(dir + "/" + f)), 42) << f;  // header, time 0, 40 steps
 }
 
 TEST(HalvornProgram, TwoArgumentsLeaveTheEmptyPrefix)
@@ -141,21 +149,67 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
 }
 
 // Each bundled example completes with one result line per step after the
-// header and the time-0 line.
+// header and the time-0 line, in each of its result files.
 TEST(HalvornProgram, EveryExampleRuns)
 {
     struct Case {
         const char* name;
         int steps;  // nbrtimesteps, or 200 for relaxation and creep
+        bool composite;
     };
-    for (const Case c : {Case{"ep_uniaxial_tension", 100}, Case{"ep_cyclic_shear", 160}, Case{"evp_creep", 200},
-                         Case{"vevp_relaxation", 200}}) {
+    const Case cases[] = {{"ep_uniaxial_tension", 100, false}, {"ep_cyclic_shear", 160, false},
+                          {"evp_creep", 200, false},           {"vevp_relaxation", 200, false},
+                          {"mt_spheres_tension", 40, true},    {"mt_fibres_oriented", 40, true},
+                          {"three_phases_strain", 40, true},   {"interp_shear", 40, true}};
+    for (const Case& c : cases) {
         const std::string dir = make_temp_dir();
         write_file(dir + "/" + c.name + ".dat", example(c.name));
         const RunResult r = run_program(HALVORN_EXE, {c.name}, dir, time_limit);
         EXPECT_FALSE(r.timed_out) << c.name;
         EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.output;
-        EXPECT_EQ(r.output, homogeneous_done) << c.name;
-        EXPECT_EQ(count_lines(read_file(dir + "/" + c.name + ".res")), c.steps + 2) << c.name;
+        const std::vector<std::string> suffixes =
+            c.composite ? std::vector<std::string>{"_mtxonly", "_iclonly", "_macro", "_inmtx", "_inicl"}
+                        : std::vector<std::string>{""};
+        if (!c.composite) {
+            EXPECT_EQ(r.output, homogeneous_done) << c.name;
+        }
+        for (const std::string& suffix : suffixes)
+            EXPECT_EQ(count_lines(read_file(dir + "/" + c.name + suffix + ".res")), c.steps + 2) << c.name << suffix;
+    }
+}
+
+// A bad choice that only the composite meets: the two phases alone are
+// computed, then the composite stops with its message and exit status 1.
+TEST(HalvornProgram, CompositeStopsOnBadSchemeOrOperators)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const std::string base = example("mt_spheres_tension");
+    std::string fibres = with_value(base, "Mori-Tanaka", "three_phases");
+    fibres.replace(fibres.find("\n1           ar"), 15, "\n1.5         ar");
+    const Case cases[] = {
+        {"scheme name", with_value(base, "Mori-Tanaka", "Mori_Tanaka"),
+         "FATAL ERROR: In compute_strain_concentr in file ombrel - Bad choice of homogenization model in input file\n"},
+        {"three_phases with fibres", fibres,
+         "Incompatible choice of homogenization model with aspect ration of inclusions\nthree_phases homog. model must "
+         "be a composite reinforced with spheres\n"},
+        // inclusions without stiffness: their Hooke operator cannot be inverted
+        {"singular inclusions", with_value(base, "70000", "0"),
+         "Singular matrix in routine ludcmp\nSingular Hooke's operator in velcor\n"},
+    };
+    const std::string phases_done = "Resolution of the matrix alone successfully achieved\n"
+                                    "Resolution of the inclusions alone successfully achieved\n";
+    for (const Case& c : cases) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/case.dat", c.text);
+        const RunResult r = run_program(HALVORN_EXE, {"case"}, dir, time_limit);
+        EXPECT_FALSE(r.timed_out) << c.what;
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        EXPECT_NE(r.output.find(phases_done), std::string::npos) << c.what << "\n" << r.output;
+        ASSERT_GE(r.output.size(), c.message.size()) << c.what;
+        EXPECT_EQ(r.output.substr(r.output.size() - c.message.size()), c.message) << c.what << "\n" << r.output;
     }
 }

@@ -303,11 +303,31 @@ TEST_F(ReadInput, WarningsAndTheirEffect)
         f["HOMOGMODEL"] = c.homogmodel;
         f["HISTORY"] = c.history;
         f["MACROOP"] = c.macroop;
+        // Viscoelastic phases take their elasticity from the spectra alone, so
+        // the composite run has no young/spectra mismatch to report here.
+        f["MBEHAVIOR"] = f["IBEHAVIOR"] = "VEVP";
         EXPECT_EQ(read(fixture::render(f, Style::bare)), c.printed) << c.homogmodel << " " << c.macroop;
         EXPECT_STREQ(macroop, c.macroop_after);
         freematprop(&matr);
         freematprop(&incl);
     }
+}
+
+// Outside "VEVP" the composite's box uses young and nu while its limit values
+// use the spectra: a disagreement of the instantaneous moduli is reported.
+TEST_F(ReadInput, ElasticityMismatchOfACompositeIsReported)
+{
+    Fields f;
+    f["HOMOGENIZATION"] = "on";
+    // matrix: young 70000, nu 0.3 -> G = 26923.08, K = 58333.33 (exact spectra)
+    f["MSPECTRA"] = "0\n26923.076923076922\n0\n58333.333333333336";
+    EXPECT_EQ(read(fixture::render(f, Style::bare)),
+              "WARNING: the inclusion phase is computed with young and nu (G = 166667, K = 222222) but its limit "
+              "values with its relaxation spectra (G(0) = 3000, K(0) = 16006)\n");
+    freematprop(&matr);
+    freematprop(&incl);
+    f["HOMOGENIZATION"] = "off";  // only the composite has limit values
+    EXPECT_EQ(read(fixture::render(f, Style::bare)), "");
 }
 
 TEST_F(ReadInput, WordsUpToTheirBufferAreKept)

@@ -248,7 +248,7 @@ void separate_lines(const Flow& F, const STATE* tn, const STATE* tr, const MATPR
     contraction42(F.m, tr->intstrsexp[i], m_intstrsexp);
     contraction42(F.m, tr->strs, m_strs);
     contraction42(F.m, strst0, m_strst0);
-    const double l_strs = contraction22(F.l, tr->strs), n_l = contraction22(F.n, F.l);
+    const double l_strs = contraction22(F.l, tr->strs), l_intstrsexp = contraction22(F.l, tr->intstrsexp[i]);
     const double l_strst0 = contraction22(F.l, strst0);
     double Jterm[6] = {0, 0, 0, 0, 0, 0};
     if (vevp) {
@@ -269,7 +269,7 @@ void separate_lines(const Flow& F, const STATE* tn, const STATE* tr, const MATPR
         e += ((1 / q) * si) * Ei / (q - si) * l_strs * F.n[k];
         e += (-(1 / q) * F.gv) * Ei * F.n[k];
         e += (1 / q) * l_strs * Ei * F.n[k];
-        e += n_l * si / (q - si) * tr->intstrsexp[i][k];
+        e += si / (q - si) * l_intstrsexp * F.n[k];  // n (x) l : intstrsexp
         if (initial) {
             const double c_ik = l_strst0 * (F.n[k] / q) * (1 - si / (si - q));
             e += m_strst0[k] + Jterm[k] - c_ik;
@@ -460,24 +460,45 @@ TEST_F(Velcor, EigenstrainEqualsTheSeparateTermsOfTheDerivation)
                     EXPECT_NEAR(out.eig[i][k], eig[k], 1e-12 * scale) << i << "," << k;
                 }
             }
+            // At t = 0+ the initial-stress term m : strst0 cancels against the
+            // stress history (-s m : intstrsexp -> -m : strst0): what is left
+            // is the instantaneous stiffness times dJ/dt(0+) : strst0 (VEVP).
             double expected[6] = {0, 0, 0, 0, 0, 0};
-            if (with_initial_stress) {
-                Mat6 op;
-                if (phase.vevp()) {  // instantaneous stiffness (dJ/dt(0+) + m)
-                    Mat6 Jp, G0, sum;
-                    lim1Jprimet(&phase.mat, Jp);
-                    lim1Gs(&phase.mat, G0);
-                    addtens4(1, Jp, 1, F.m, sum);
-                    contraction44(G0, sum, op);
-                } else {
-                    Mat6 H;
-                    compute_Hooke(phase.mat.young, phase.mat.nu, H);
-                    contraction44(H, F.m, op);
-                }
+            if (with_initial_stress && phase.vevp()) {
+                Mat6 Jp, G0, op;
+                lim1Jprimet(&phase.mat, Jp);
+                lim1Gs(&phase.mat, G0);
+                contraction44(G0, Jp, op);
                 contraction42(op, strst0, expected);
             }
             for (int k = 0; k < 6; k++) EXPECT_NEAR(out.Cmstrs[k], expected[k], 1e-12 * (1 + std::fabs(expected[k])));
         }
+}
+
+// J2 flow is isochoric: with a viscoplastic history that is (as it always is)
+// deviatoric, every term of a phase's eigenstrain is a deviator, whatever
+// pressure its stress history carries. For VEVP the initial stress is taken
+// deviatoric, since the bulk relaxation of a pressure is volumetric.
+TEST_F(Velcor, EigenstrainOfAJ2PhaseHasNoVolumetricPart)
+{
+    for (const char* behavior : {"EVP", "VEVP"}) {
+        SCOPED_TRACE(behavior);
+        Phase phase(behavior, 200);
+        plastic_start(phase);
+        for (int i = 0; i < npoints; i++)
+            for (int k = 0; k < 3; k++) tn.intgexp[i][k] = 1e-4 * (k - 1) / (i + 1);
+        const double rate[6] = {2e-4, -1e-4, -1e-4, 5e-5, 0, -2e-5};
+        copyvect(rate, tn.instrnrate, 6);
+        const double deviatoric_strst0[6] = {12, -4, -8, 2, 0, -1};
+        Outputs out;
+        ASSERT_EQ(run(phase, plastic_dstrn, phase.vevp() ? deviatoric_strst0 : strst0, out), 1);
+        ASSERT_GT(tr.p, tn.p);
+        for (int i = 0; i < npoints; i++) {
+            double scale = 0;  // the terms cancel to leave ~1e-15 of the largest
+            for (int k = 0; k < 6; k++) scale = std::fmax(scale, std::fabs(out.eig[i][k]));
+            EXPECT_NEAR(out.eig[i][0] + out.eig[i][1] + out.eig[i][2], 0.0, 1e-12 * scale) << i;
+        }
+    }
 }
 
 // An initial stress adds s (S(s) - S(0+)) : strst0 at every point, S(s) being

@@ -1,0 +1,55 @@
+#!/bin/sh
+# Composite runs of halvorn: wall time of one bundled study with the fixed-point
+# and the Newton-Raphson homogenization iteration, evaluations of the
+# prediction per step (counted by callgrind), and the peak memory of every
+# bundled example.
+#
+#   bench/composite_run.sh [build-dir] [runs]     (defaults: build-release, 5)
+#
+# Build a Release tree first:
+#   cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMFH_TESTS=OFF
+#   cmake --build build-release -j8 --target halvorn
+# The cost of one evaluation: cmake --build build-release --target composite_bench
+# and run build-release/composite_bench.
+set -eu
+
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-build-release}
+runs=${2:-5}
+exe=$(cd "$build" && pwd)/halvorn
+[ -x "$exe" ] || { echo "no halvorn in $build: build it first (see the top of this script)"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+study=mt_spheres_tension
+
+best_ms() {  # best wall time of $runs runs of "$exe $1", in ms
+    i=0
+    while [ "$i" -lt "$runs" ]; do
+        start=$(date +%s%N)
+        "$exe" "$1" >/dev/null
+        end=$(date +%s%N)
+        echo $(((end - start) / 1000))
+        i=$((i + 1))
+    done | sort -n | head -1 | awk '{ printf "%.1f", $1 / 1000 }'
+}
+
+cd "$work"
+for scheme in FP NR; do
+    sed "s/^FP  /$scheme  /" "$here/../examples/$study.dat" >"$study$scheme.dat"
+    "$exe" "$study$scheme" >/dev/null
+    steps=$(($(wc -l <"$study${scheme}_macro.res") - 2))
+    echo "$study, $scheme: best of $runs runs $(best_ms "$study$scheme") ms for the whole study ($steps composite steps)"
+    if command -v valgrind >/dev/null 2>&1; then
+        valgrind --tool=callgrind --compress-strings=no --callgrind-out-file=cg.out "$exe" "$study$scheme" >/dev/null 2>&1
+        # calls are recorded at each caller: sum them over every call site
+        total=$(awk '/^cfn=.*compute_dstrn1tr_in/ { getline; split($1, a, "="); n += a[2] } END { print n + 0 }' cg.out)
+        echo "  evaluations of the prediction: $total, $(awk -v t="$total" -v s="$steps" 'BEGIN { printf "%.1f", t / s }') per step"
+    fi
+done
+
+for dat in "$here"/../examples/*.dat; do
+    name=$(basename "$dat" .dat)
+    cp "$dat" .
+    kb=$(/usr/bin/time -f %M "$exe" "$name" 2>&1 >/dev/null | tail -1)
+    echo "peak memory of $name: $((kb / 1024)) MB ($kb kB)"
+done

@@ -1,0 +1,309 @@
+// The affine composite driver against closed forms and limit identities.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "global.h"
+#include "homog.h"
+#include "matprop.h"
+#include "tests/affine/run_parameters.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using Table = std::vector<std::vector<double>>;
+
+Table read_table(const std::string& path)
+{
+    Table rows;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::istringstream ss(line);
+        std::vector<double> row;
+        double x;
+        while (ss >> x) row.push_back(x);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void set_words(const char* h, const char* l, const char* scheme)
+{
+    std::strcpy(homogenization, "on");
+    std::strcpy(homogmodel, scheme);
+    std::strcpy(computestrs, "fromlocalstrs");
+    std::strcpy(history, h);
+    std::strcpy(load, l);
+    std::strcpy(macroop, "Eshiso");
+    std::strcpy(finddstrn1numsch, "FP");
+}
+
+class Composite : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        dir = make_temp_dir();
+        ASSERT_EQ(chdir(dir.c_str()), 0);  // each test runs in its own process
+        set_words("monotonic", "strain", "Mori-Tanaka");
+        strnratio = 1;
+        strnrate = 1e-3;
+        tf = 1;
+        nbrcycles = 1;
+        for (int i = 0; i < 6; i++) initstrn[i] = initstrs[i] = 0;
+        s0 = 1e5;
+        sM = 1e10;
+        nbrcolloc = 10;
+        testtime = 0;
+        nbrtimesteps = 10;
+        max_nbrGi = 0;
+        max_nbrKj = 0;
+        std::strcpy(filenameprefix, (dir + "/c").c_str());
+    }
+    Table macro() const { return read_table(dir + "/c_macro.res"); }
+};
+
+// Hashin-Shtrikman (Mori-Tanaka, spheres) moduli with the stiffer phase as inclusion.
+void mori_tanaka_spheres(double k0, double mu0, double k1, double mu1, double v1, double* k, double* mu)
+{
+    *k = k0 + v1 * (k1 - k0) / (1 + (1 - v1) * (k1 - k0) / (k0 + 4 * mu0 / 3));
+    const double f0 = mu0 * (9 * k0 + 8 * mu0) / (6 * (k0 + 2 * mu0));
+    *mu = mu0 + v1 * (mu1 - mu0) / (1 + (1 - v1) * (mu1 - mu0) / (mu0 + f0));
+}
+
+}  // namespace
+
+namespace {
+// A glassy polymer: linear hardening R = 300 p, Norton dp/dt = 1e-2 (f / sy)^2.
+void make_viscoplastic(Phase* p)
+{
+    p->linear_hardening(300);
+    p->norton(1e-2, 2);
+}
+
+// A viscoplastic law whose yield stress is never reached.
+void make_elastic(Phase* p) { p->norton(1e-2, 2); }
+}  // namespace
+
+// Two phases that stay elastic: the composite is the elastic Mori-Tanaka
+// medium, so stress = C_MT : strain at every step, in every loading mode.
+TEST_F(Composite, ElasticPhasesFollowTheMoriTanakaStiffness)
+{
+    struct Case {
+        const char* load;
+        int strain_slot;  // slot whose stress-strain ratio is checked
+    };
+    for (const Case c : {Case{"strain", 0}, Case{"shear_12", 3}, Case{"uniaxial_1", 0}}) {
+        SCOPED_TRACE(c.load);
+        set_words("monotonic", c.load, "Mori-Tanaka");
+        Phase matr("EVP", 3000, 0.35, 1e12), incl("EVP", 70000, 0.22, 1e12);
+        make_elastic(&matr);
+        make_elastic(&incl);
+        incl.mat.v = 0.3;
+        incl.mat.ar = 1;
+        matr.mat.v = 0.7;
+        evphomog(&matr.mat, &incl.mat);
+        const Table t = macro();
+        ASSERT_EQ(t.size(), 11u);
+        const double k0 = 3000 / (3 * (1 - 0.7)), mu0 = 3000 / 2.7, k1 = 70000 / (3 * (1 - 0.44)), mu1 = 70000 / 2.44;
+        double k, mu;
+        mori_tanaka_spheres(k0, mu0, k1, mu1, 0.3, &k, &mu);
+        const double E = 9 * k * mu / (3 * k + mu);
+        for (size_t r = 1; r < t.size(); r++) {
+            const double* strn = &t[r][1];  // columns 2-4 normal strains, 8-10 engineering shear
+            const double* strs = &t[r][4];  // 5-7 normal stresses, 11-13 shear stresses
+            if (std::string(c.load) == "strain") {
+                const double tr = strn[0] + strn[1] + strn[2];
+                // s11 = 3k (tr/3) + 2 mu (e11 - tr/3); "%e" keeps 7 digits
+                EXPECT_NEAR(strs[0], k * tr + 2 * mu * (strn[0] - tr / 3), 2e-6 * std::fabs(strs[0]));
+            } else if (std::string(c.load) == "shear_12") {
+                EXPECT_NEAR(t[r][10], mu * t[r][7], 2e-6 * std::fabs(t[r][10]));
+            } else {
+                EXPECT_NEAR(strs[0], E * strn[0], 2e-6 * std::fabs(strs[0]));
+                EXPECT_LE(std::fabs(strs[1]) + std::fabs(strs[2]), 1e-6 * std::fabs(strs[0]));
+            }
+        }
+    }
+}
+
+
+
+// Identical phases are one homogeneous material: the composite must give the
+// response of that material alone, in the viscoplastic range as well.
+TEST_F(Composite, IdenticalPhasesGiveTheHomogeneousResponse)
+{
+    set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
+    tf = 20;
+    nbrtimesteps = 40;
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 3000, 0.35, 30);
+    make_viscoplastic(&matr);
+    make_viscoplastic(&incl);
+    incl.mat.v = 0.25;
+    incl.mat.ar = 1;
+    matr.mat.v = 0.75;
+    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
+    evphomog(&matr.mat, &incl.mat);
+    const Table alone = read_table(dir + "/alone.res"), comp = macro();
+    ASSERT_EQ(alone.size(), comp.size());
+    EXPECT_GT(alone.back()[13], 1e-3);  // it did flow plastically
+    for (size_t r = 0; r < comp.size(); r++) {
+        EXPECT_NEAR(comp[r][0], alone[r][0], 1e-9);
+        EXPECT_NEAR(comp[r][1], alone[r][1], 1e-9);  // the prescribed axial strain
+        // Both meet the lateral stress targets within their own tolerances (0.01
+        // absolute alone); the axial stress may differ by the stiffness times
+        // the lateral strain difference that this allows.
+        EXPECT_NEAR(comp[r][4], alone[r][4], 0.05);
+        EXPECT_NEAR(comp[r][2], alone[r][2], 1e-5);
+    }
+}
+
+// Elastic spheres in a viscoplastic matrix: the composite curve lies between
+// the matrix alone and the composite with an elastic matrix, and rises with
+// the volume fraction of the stiffer inclusions.
+TEST_F(Composite, StiffSpheresInAViscoplasticMatrixAreBracketed)
+{
+    set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
+    tf = 20;
+    nbrtimesteps = 40;
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    incl.mat.ar = 1;
+    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
+    const Table alone = read_table(dir + "/alone.res");
+
+    Table previous = alone;
+    for (double v : {0.1, 0.2, 0.3}) {
+        SCOPED_TRACE(v);
+        incl.mat.v = v;
+        matr.mat.v = 1 - v;
+        Phase elastic_matr("EVP", 3000, 0.35, 1e12);
+        make_elastic(&elastic_matr);
+        elastic_matr.mat.v = 1 - v;
+        evphomog(&elastic_matr.mat, &incl.mat);
+        const Table elastic = macro();
+        evphomog(&matr.mat, &incl.mat);
+        const Table comp = macro();
+        ASSERT_EQ(comp.size(), alone.size());
+        for (size_t r = 1; r < comp.size(); r++) {
+            EXPECT_GT(comp[r][4], previous[r][4]) << "step " << r;
+            EXPECT_LE(comp[r][4], elastic[r][4] * (1 + 1e-9)) << "step " << r;
+            // Lateral stresses held at zero by the stress control. Its tolerance
+            // starts at 1e-8 of the axial stress and is relaxed tenfold while the
+            // inner iteration (converged to 1e-5 of the increment) limits it.
+            EXPECT_LE(std::fabs(comp[r][5]) + std::fabs(comp[r][6]), 2e-5 * comp[r][4]);
+        }
+        previous = comp;
+    }
+}
+
+// Viscoelastic-viscoplastic phases under relaxation and creep run to the end.
+TEST_F(Composite, ViscoelasticPhasesRelaxAndCreepToTheEnd)
+{
+    Phase matr("VEVP", 3000, 0.35, 30), incl("VEVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    double Gm[2] = {700, 411.1111111111111}, gm[1] = {5.0};  // G(0) = 3000/2.7
+    double Km[2] = {2500, 833.3333333333334}, km[1] = {20.0};  // K(0) = 3000/0.9
+    matr.mat.Gi = Gm;
+    matr.mat.gi = gm;
+    matr.mat.nbrGi = 1;
+    matr.mat.Kj = Km;
+    matr.mat.skj = km;
+    matr.mat.nbrKj = 1;
+    max_nbrGi = max_nbrKj = 1;
+    incl.mat.v = 0.2;
+    incl.mat.ar = 1;
+    matr.mat.v = 0.8;
+    tf = 100;
+
+    set_words("relaxation", "uniaxial_1", "Mori-Tanaka");
+    strnrate = 0;  // hold the initial strain
+    initstrn[0] = 0.005;
+    initstrn[1] = initstrn[2] = -0.35 * 0.005;
+    evphomog(&matr.mat, &incl.mat);
+    Table t = macro();
+    ASSERT_EQ(t.size(), 201u);
+    EXPECT_LT(t.back()[4], t[1][4]);  // the stress relaxes
+    EXPECT_GT(t.back()[4], 0);
+
+    set_words("creep", "uniaxial_1", "Mori-Tanaka");
+    for (int i = 0; i < 6; i++) initstrn[i] = 0;
+    initstrs[0] = 20;
+    evphomog(&matr.mat, &incl.mat);
+    t = macro();
+    ASSERT_EQ(t.size(), 201u);
+    EXPECT_GT(t.back()[1], t[1][1]);  // the strain creeps
+}
+
+// At the step that ends at testtime the iteration writes the concentration
+// functions in time (51 instants) and in s (one line per collocation point),
+// into a results folder it creates.
+TEST_F(Composite, DiagnosticFilesAtTheTestTime)
+{
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    incl.mat.v = 0.3;
+    incl.mat.ar = 1;
+    matr.mat.v = 0.7;
+    testtime = 0.3;  // the end of the third step of 0.1
+    evphomog(&matr.mat, &incl.mat);
+    const std::string aepst = read_file(dir + "/results/Aepst.res"), aepss = read_file(dir + "/results/Aepss.res");
+    EXPECT_EQ(aepst.substr(0, aepst.find('\n')),
+              "#1: teval #2: Aepst[0][0] #2: aepst[0][0] - tau: 0.3 - iter. strn1: 1");
+    EXPECT_EQ(std::count(aepst.begin(), aepst.end(), '\n'), 52);
+    EXPECT_EQ(std::count(aepss.begin(), aepss.end(), '\n'), nbrcolloc + 1);
+    EXPECT_TRUE(file_exists(dir + "/results/Staut.res"));
+    // A[0][0] at t = 0 is the instantaneous concentration: finite and positive.
+    std::istringstream first(aepst.substr(aepst.find('\n') + 1));
+    double t0, A00, a0;
+    first >> t0 >> A00 >> a0;
+    EXPECT_EQ(t0, 0.0);
+    EXPECT_GT(A00, 0.0);
+}
+
+// A stress held from time 0 that makes the matrix flow at once. Stiff spheres
+// can only slow the creep: the composite strain lies between the elastic
+// Mori-Tanaka strain and the creep strain of the matrix alone, it grows step by
+// step, and so does the strain of the inclusions (they follow the composite).
+TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
+{
+    set_words("creep", "uniaxial_1", "Mori-Tanaka");
+    tf = 100;
+    initstrs[0] = 40;  // about 37 MPa in the matrix at time 0, above its yield stress 30
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    incl.mat.v = 0.2;
+    incl.mat.ar = 1;
+    matr.mat.v = 0.8;
+    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
+    const Table alone = read_table(dir + "/alone.res");
+    evphomog(&matr.mat, &incl.mat);
+    const Table comp = macro(), in_incl = read_table(dir + "/c_inicl.res");
+    ASSERT_EQ(comp.size(), 201u);
+    ASSERT_EQ(alone.size(), comp.size());
+
+    const double k0 = 3000 / (3 * (1 - 0.7)), mu0 = 3000 / 2.7, k1 = 70000 / (3 * (1 - 0.44)), mu1 = 70000 / 2.44;
+    double k, mu;
+    mori_tanaka_spheres(k0, mu0, k1, mu1, 0.2, &k, &mu);
+    const double elastic_strain = 40 / (9 * k * mu / (3 * k + mu));
+    EXPECT_NEAR(comp[0][1], elastic_strain, 1e-6 * elastic_strain);  // "%e" keeps 7 digits
+    EXPECT_GT(comp.back()[1], 1.05 * elastic_strain);                 // it did creep
+    for (size_t r = 1; r < comp.size(); r++) {
+        EXPECT_NEAR(comp[r][4], 40, 1e-4) << "step " << r;  // the held stress
+        EXPECT_GT(comp[r][1], comp[r - 1][1]) << "step " << r;
+        EXPECT_GT(in_incl[r][1], in_incl[r - 1][1]) << "step " << r;
+        EXPECT_LT(comp[r][1], alone[r][1]) << "step " << r;
+    }
+}
