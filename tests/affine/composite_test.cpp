@@ -92,6 +92,14 @@ void make_viscoplastic(Phase* p)
 
 // A viscoplastic law whose yield stress is never reached.
 void make_elastic(Phase* p) { p->norton(1e-2, 2); }
+
+// A volume fraction v of spheres; the matrix takes the rest.
+void spheres(Phase* matr, Phase* incl, double v)
+{
+    incl->mat.v = v;
+    incl->mat.ar = 1;
+    matr->mat.v = 1 - v;
+}
 }  // namespace
 
 // Two phases that stay elastic: the composite is the elastic Mori-Tanaka
@@ -108,9 +116,7 @@ TEST_F(Composite, ElasticPhasesFollowTheMoriTanakaStiffness)
         Phase matr("EVP", 3000, 0.35, 1e12), incl("EVP", 70000, 0.22, 1e12);
         make_elastic(&matr);
         make_elastic(&incl);
-        incl.mat.v = 0.3;
-        incl.mat.ar = 1;
-        matr.mat.v = 0.7;
+        spheres(&matr, &incl, 0.3);
         evphomog(&matr.mat, &incl.mat);
         const Table t = macro();
         ASSERT_EQ(t.size(), 11u);
@@ -147,9 +153,7 @@ TEST_F(Composite, IdenticalPhasesGiveTheHomogeneousResponse)
     Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 3000, 0.35, 30);
     make_viscoplastic(&matr);
     make_viscoplastic(&incl);
-    incl.mat.v = 0.25;
-    incl.mat.ar = 1;
-    matr.mat.v = 0.75;
+    spheres(&matr, &incl, 0.25);
     evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
     evphomog(&matr.mat, &incl.mat);
     const Table alone = read_table(dir + "/alone.res"), comp = macro();
@@ -221,9 +225,7 @@ TEST_F(Composite, ViscoelasticPhasesRelaxAndCreepToTheEnd)
     matr.mat.skj = km;
     matr.mat.nbrKj = 1;
     max_nbrGi = max_nbrKj = 1;
-    incl.mat.v = 0.2;
-    incl.mat.ar = 1;
-    matr.mat.v = 0.8;
+    spheres(&matr, &incl, 0.2);
     tf = 100;
 
     set_words("relaxation", "uniaxial_1", "Mori-Tanaka");
@@ -253,9 +255,7 @@ TEST_F(Composite, DiagnosticFilesAtTheTestTime)
     Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
     make_viscoplastic(&matr);
     make_elastic(&incl);
-    incl.mat.v = 0.3;
-    incl.mat.ar = 1;
-    matr.mat.v = 0.7;
+    spheres(&matr, &incl, 0.3);
     testtime = 0.3;  // the end of the third step of 0.1
     evphomog(&matr.mat, &incl.mat);
     const std::string aepst = read_file(dir + "/results/Aepst.res"), aepss = read_file(dir + "/results/Aepss.res");
@@ -284,9 +284,7 @@ TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
     Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
     make_viscoplastic(&matr);
     make_elastic(&incl);
-    incl.mat.v = 0.2;
-    incl.mat.ar = 1;
-    matr.mat.v = 0.8;
+    spheres(&matr, &incl, 0.2);
     evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
     const Table alone = read_table(dir + "/alone.res");
     evphomog(&matr.mat, &incl.mat);
