@@ -305,3 +305,31 @@ TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
         EXPECT_LT(comp[r][1], alone[r][1]) << "step " << r;
     }
 }
+
+// Collocation points that span the loading times give a response that no
+// longer depends on the exact range: widening it tenfold at both ends moves the
+// flow stress of a viscoplastic matrix with spheres by far less than the
+// stiffening the spheres bring.
+TEST_F(Composite, ResponseIsSettledOnceThePointsSpanTheLoading)
+{
+    set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
+    tf = 20;
+    nbrtimesteps = 40;
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    spheres(&matr, &incl, 0.3);
+    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
+    const double alone = read_table(dir + "/alone.res").back()[4];
+    double final_stress[2];
+    nbrcolloc = 20;  // as in the examples; 10 points leave the two ranges 4 % apart
+    const double ranges[2][2] = {{1e-2, 1e2}, {1e-3, 1e3}};
+    for (int k = 0; k < 2; k++) {
+        s0 = ranges[k][0];
+        sM = ranges[k][1];
+        evphomog(&matr.mat, &incl.mat);
+        final_stress[k] = macro().back()[4];
+    }
+    EXPECT_GT(final_stress[0], 1.1 * alone);
+    EXPECT_NEAR(final_stress[1], final_stress[0], 0.005 * (final_stress[0] - alone));
+}
