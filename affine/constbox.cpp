@@ -76,6 +76,17 @@ void elastic_result(const double* strstr, double ptn, const double* pstrntn, dou
     copyvect(pstrntn, pstrn, 6);
 }
 
+// The trial state; when it lies inside the yield surface (ftr <= 0) the
+// elastic result is written and true returned.
+bool hooke_trial_is_elastic(const MATPROP* m, const double* strstn, double ptn, const double* dstrn,
+                            const double* pstrntn, HookeTrial* t, double* strs, double* p, double* pstrn)
+{
+    hooke_trial(m, strstn, ptn, dstrn, t);
+    if (t->ftr > 0) return false;
+    elastic_result(t->strstr, ptn, pstrntn, strs, p, pstrn);
+    return true;
+}
+
 // Last three lines of the EVP and VEVP non-convergence report.
 void report_flow_iteration(double p, double dRdp, double gv, double dgvdstrseq, double dgvdp, double ftr, double strseq,
                            double yldstrs, double R, double kp, double kstrs, double res, double tol)
@@ -94,13 +105,9 @@ int constbox_ep(const MATPROP* material, double dt, const double* strstn, double
     constexpr double tol = 1e-6;
     const double G = shear_modulus(material), sy = material->yldstrs;
     HookeTrial t;
-    hooke_trial(material, strstn, ptn, dstrn, &t);
+    if (hooke_trial_is_elastic(material, strstn, ptn, dstrn, pstrntn, &t, strs, p, pstrn)) return 1;
     const double *strstr = t.strstr, *Ntr = t.Ntr, strseqtr = t.strseqtr, ftr = t.ftr;
     double R = t.R, dRdp = t.dRdp;
-    if (ftr <= 0) {
-        elastic_result(strstr, ptn, pstrntn, strs, p, pstrn);
-        return 1;
-    }
 
     *p = ptn;
     double kp = -ftr;
@@ -132,13 +139,9 @@ int constbox_evp(const MATPROP* material, double dt, const double* strstn, doubl
     constexpr double tol = 1e-10;
     const double G = shear_modulus(material), E = material->young, sy = material->yldstrs;
     HookeTrial t;
-    hooke_trial(material, strstn, ptn, dstrn, &t);
+    if (hooke_trial_is_elastic(material, strstn, ptn, dstrn, pstrntn, &t, strs, p, pstrn)) return 1;
     const double *strstr = t.strstr, *Ntr = t.Ntr, strseqtr = t.strseqtr, ftr = t.ftr;
     double R = t.R, dRdp = t.dRdp;
-    if (ftr <= 0) {
-        elastic_result(strstr, ptn, pstrntn, strs, p, pstrn);
-        return 1;
-    }
 
     // Unknowns p and strseq: kp = p - ptn - gv dt, kstrs = 3G (p - ptn) + strseq - strseqtr.
     *p = ptn;

@@ -70,6 +70,19 @@ protected:
         std::strcpy(filenameprefix, (dir + "/c").c_str());
     }
     Table macro() const { return read_table(dir + "/c_macro.res"); }
+    // Uniaxial tension at 1e-3 /s to 2 % in 40 steps.
+    static void tension_to_two_percent()
+    {
+        set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
+        tf = 20;
+        nbrtimesteps = 40;
+    }
+    // The matrix alone under the same loading.
+    Table alone_response(const MATPROP* matr) const
+    {
+        evpnohomog(matr, (dir + "/alone.res").c_str());
+        return read_table(dir + "/alone.res");
+    }
 };
 
 // Hashin-Shtrikman (Mori-Tanaka, spheres) moduli with the stiffer phase as inclusion.
@@ -141,22 +154,18 @@ TEST_F(Composite, ElasticPhasesFollowTheMoriTanakaStiffness)
     }
 }
 
-
-
 // Identical phases are one homogeneous material: the composite must give the
 // response of that material alone, in the viscoplastic range as well.
 TEST_F(Composite, IdenticalPhasesGiveTheHomogeneousResponse)
 {
-    set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
-    tf = 20;
-    nbrtimesteps = 40;
+    tension_to_two_percent();
     Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 3000, 0.35, 30);
     make_viscoplastic(&matr);
     make_viscoplastic(&incl);
     spheres(&matr, &incl, 0.25);
-    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
+    const Table alone = alone_response(&matr.mat);
     evphomog(&matr.mat, &incl.mat);
-    const Table alone = read_table(dir + "/alone.res"), comp = macro();
+    const Table comp = macro();
     ASSERT_EQ(alone.size(), comp.size());
     EXPECT_GT(alone.back()[13], 1e-3);  // it did flow plastically
     for (size_t r = 0; r < comp.size(); r++) {
@@ -175,15 +184,12 @@ TEST_F(Composite, IdenticalPhasesGiveTheHomogeneousResponse)
 // the volume fraction of the stiffer inclusions.
 TEST_F(Composite, StiffSpheresInAViscoplasticMatrixAreBracketed)
 {
-    set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
-    tf = 20;
-    nbrtimesteps = 40;
+    tension_to_two_percent();
     Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
     make_viscoplastic(&matr);
     make_elastic(&incl);
     incl.mat.ar = 1;
-    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
-    const Table alone = read_table(dir + "/alone.res");
+    const Table alone = alone_response(&matr.mat);
 
     Table previous = alone;
     for (double v : {0.1, 0.2, 0.3}) {
@@ -285,8 +291,7 @@ TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
     make_viscoplastic(&matr);
     make_elastic(&incl);
     spheres(&matr, &incl, 0.2);
-    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
-    const Table alone = read_table(dir + "/alone.res");
+    const Table alone = alone_response(&matr.mat);
     evphomog(&matr.mat, &incl.mat);
     const Table comp = macro(), in_incl = read_table(dir + "/c_inicl.res");
     ASSERT_EQ(comp.size(), 201u);
@@ -312,15 +317,12 @@ TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
 // stiffening the spheres bring.
 TEST_F(Composite, ResponseIsSettledOnceThePointsSpanTheLoading)
 {
-    set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
-    tf = 20;
-    nbrtimesteps = 40;
+    tension_to_two_percent();
     Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
     make_viscoplastic(&matr);
     make_elastic(&incl);
     spheres(&matr, &incl, 0.3);
-    evpnohomog(&matr.mat, (dir + "/alone.res").c_str());
-    const double alone = read_table(dir + "/alone.res").back()[4];
+    const double alone = alone_response(&matr.mat).back()[4];
     double final_stress[2];
     nbrcolloc = 20;  // as in the examples; 10 points leave the two ranges 4 % apart
     const double ranges[2][2] = {{1e-2, 1e2}, {1e-3, 1e3}};
