@@ -150,13 +150,6 @@ struct OwnedState {
     OwnedState& operator=(const OwnedState&) = delete;
 };
 
-struct ResultFile {
-    FILE* f;
-    explicit ResultFile(const char* name) : f(open_result_file(name, "w")) {}
-    ~ResultFile() { std::fclose(f); }
-    ResultFile(const ResultFile&) = delete;
-    ResultFile& operator=(const ResultFile&) = delete;
-};
 
 }  // namespace
 
@@ -168,7 +161,7 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
     STATE& matrtau = end.st;
     initial_state(matrprop, law, &matrtn);
 
-    const ResultFile result(output_file);
+    const ResultFile result(output_file, "w");
     FILE* out = result.f;
     std::fputs(header_phase_homogeneous, out);
     fprintres(out, 0.0, &matrtn);

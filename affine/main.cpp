@@ -2,27 +2,34 @@
 // the matrix alone, the inclusions alone and the composite ("on").
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "global.h"
 #include "homog.h"
+#include "io/entry.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
 
 namespace {
 
-// The longest suffix, "_mtxonly.res", and the terminating character must fit
-// in the 256-character names.
-constexpr size_t max_prefix = 243;
-
-// None: the program's name; exactly one: the argument; more: the empty prefix.
-void setprefix(int argc, char* argv[])
-{
-    const char* prefix = argc < 2 ? "halvorn" : argc == 2 ? argv[1] : "";
-    const size_t length = std::strlen(prefix);
-    if (length > max_prefix)
-        fatal("FATAL ERROR: the file prefix has %zu characters, at most %zu are allowed\n", length, max_prefix);
-    std::memcpy(filenameprefix, prefix, length + 1);
-}
+const char usage[] =
+    "Usage: halvorn [prefix]\n"
+    "       halvorn --fields [prefix]\n"
+    "       halvorn --help | --version\n"
+    "\n"
+    "Mean-field homogenization of a two-phase composite, phases linearized by the\n"
+    "affine method in the Laplace-Carson domain.\n"
+    "\n"
+    "Reads prefix.dat in the working directory (no argument: halvorn.dat).\n"
+    "homogenization \"off\": writes prefix.res (the matrix alone).\n"
+    "homogenization \"on\":  writes prefix_mtxonly.res, prefix_iclonly.res (each\n"
+    "  phase alone), prefix_macro.res, prefix_inmtx.res, prefix_inicl.res (the\n"
+    "  composite and its two phases), and diagnostic files under results/ at the\n"
+    "  step of testtime.\n"
+    "--fields lists every value read from prefix.dat (line, field, value) and\n"
+    "  computes nothing.\n"
+    "\n"
+    "The input file is described value by value in docs/input_reference.md.\n";
 
 void runhomogeneous(const MATPROP* prop, const char* suffix, const char* done)
 {
@@ -47,17 +54,29 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
     }
 }
 
+void listfields(MATPROP* matrprop, MATPROP* inclprop)
+{
+    std::vector<InputField> fields;
+    readinput(matrprop, inclprop, &fields);
+    printfields(stdout, fields);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    setprefix(argc, argv);
+    const EntryAction action =
+        read_command_line(argc, argv, {"halvorn", usage}, filenameprefix, sizeof filenameprefix);
+    if (action == EntryAction::done) return 0;
     MATPROP matrprop = {};
     MATPROP inclprop = {};
     // A fatal stop may unwind instead of ending the process (the fuzzing
     // build): the records' arrays are released on that way out as well.
     try {
-        runstudy(&matrprop, &inclprop);
+        if (action == EntryAction::list_fields)
+            listfields(&matrprop, &inclprop);
+        else
+            runstudy(&matrprop, &inclprop);
     } catch (...) {
         freematprop(&matrprop);
         freematprop(&inclprop);

@@ -1,13 +1,9 @@
-// The positional input file of halvorn. Two primitives read it: a value (white
-// space passed over, then one token) and a line skip (up to and including the
-// next line end). Every value but the first of a block is preceded by one skip,
+// The positional input file of halvorn, read with the primitives of
+// io/input.h. Every value but the first of a block is preceded by one skip,
 // which ends the previous value's line, so anything after a value on its line
-// is a comment. Unreadable input stops the run with one line naming the file
-// and the value that was due.
+// is a comment.
 #include "readinput.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,175 +13,30 @@
 #include <string>
 
 #include "global.h"
+#include "io/input.h"
 #include "tensor/fatal.h"
 #include "tensor/tensor.h"
 
 namespace {
 
-struct InputFile {
-    FILE* file;
-    const char* name;
-};
-
-// Long tokens are cut in messages: the line must stay readable.
-constexpr int shown_token = 40;
-
 bool streq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-[[noreturn]] void endoffile(const InputFile& in, const char* what)
-{
-    fatal("FATAL ERROR: the input file %s ends before %s\n", in.name, what);
-}
-
-// False when the file ends before a line end.
-bool skipline(const InputFile& in)
-{
-    int c;
-    while ((c = std::getc(in.file)) != EOF)
-        if (c == '\n') return true;
-    return false;
-}
-
-void skiplines(const InputFile& in, int n, const char* what)
-{
-    for (int i = 0; i < n; i++)
-        if (!skipline(in)) endoffile(in, what);
-}
-
-std::string readtoken(const InputFile& in, const char* what)
-{
-    int c;
-    do
-        c = std::getc(in.file);
-    while (c != EOF && std::isspace(c));
-    if (c == EOF) endoffile(in, what);
-    std::string token;
-    do {
-        token += static_cast<char>(c);
-        c = std::getc(in.file);
-    } while (c != EOF && !std::isspace(c));
-    // The white character ends the token and belongs to what follows (a line end
-    // is the next skip's to consume).
-    if (c != EOF) std::ungetc(c, in.file);
-    return token;
-}
-
-[[noreturn]] void badtoken(const InputFile& in, const char* what, const char* expected, const std::string& token)
-{
-    fatal("FATAL ERROR: in the input file %s, %s must be %s, found '%.*s'\n", in.name, what, expected, shown_token,
-          token.c_str());
-}
-
-void readword(const InputFile& in, char* word, size_t size, const char* what)
-{
-    const std::string token = readtoken(in, what);
-    if (token.find('\0') != std::string::npos) badtoken(in, what, "a word of text", token);
-    if (token.size() >= size)
-        fatal("FATAL ERROR: in the input file %s, %s must have at most %zu characters, found '%.*s...'\n", in.name,
-              what, size - 1, shown_token, token.c_str());
-    std::memcpy(word, token.c_str(), token.size() + 1);
-}
-
-double readreal(const InputFile& in, const char* what)
-{
-    const std::string token = readtoken(in, what);
-    char* end = nullptr;
-    const double value = std::strtod(token.c_str(), &end);
-    if (end != token.c_str() + token.size()) badtoken(in, what, "a real number", token);
-    return value;
-}
-
-long readlong(const InputFile& in, const char* what, int base, const char* expected)
-{
-    const std::string token = readtoken(in, what);
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(token.c_str(), &end, base);
-    if (end != token.c_str() + token.size() || errno == ERANGE || value < std::numeric_limits<int>::min() ||
-        value > std::numeric_limits<int>::max())
-        badtoken(in, what, expected, token);
-    return value;
-}
-
-int readint(const InputFile& in, const char* what)
-{
-    return static_cast<int>(readlong(in, what, 10, "a decimal integer"));
-}
-
-void checkrange(const InputFile& in, const char* what, long value, long lowest, long highest)
-{
-    if (value < lowest || value > highest)
-        fatal("FATAL ERROR: in the input file %s, %s must be between %ld and %ld, found %ld\n", in.name, what,
-              lowest, highest, value);
-}
-
-// nbrGi and nbrKj take a base prefix: "0x" hexadecimal, a leading 0 octal.
-int readcount(const InputFile& in, const char* what)
-{
-    const long n = readlong(in, what, 0, "an integer");
-    checkrange(in, what, n, 0, max_input_count);
-    return static_cast<int>(n);
-}
-
-// The value on the next line.
-double nextreal(const InputFile& in, const char* what)
-{
-    skiplines(in, 1, what);
-    return readreal(in, what);
-}
-
-int nextint(const InputFile& in, const char* what)
-{
-    skiplines(in, 1, what);
-    return readint(in, what);
-}
-
-void nextword(const InputFile& in, char* word, size_t size, const char* what)
-{
-    skiplines(in, 1, what);
-    readword(in, word, size, what);
-}
-
-// "young of the matrix", "Gi[2] of the inclusions".
-std::string named(const char* field, const char* phase) { return std::string(field) + " of the " + phase; }
-
-std::string named(const char* field, int index, const char* phase)
-{
-    return std::string(field) + "[" + std::to_string(index) + "] of the " + phase;
-}
-
-double* allocreals(int n) { return static_cast<double*>(std::calloc(static_cast<size_t>(n), sizeof(double))); }
-
-// One spectrum: the count (on the next line), count+1 moduli, count times.
-// The arrays go into the record before anything else is read, so the record
-// owns them whatever happens next.
-void readspectrum(const InputFile& in, const char* phase, const char* countname, const char* modname,
-                  const char* timename, int* count, double** moduli, double** times)
-{
-    skiplines(in, 1, named(countname, phase).c_str());
-    *count = readcount(in, named(countname, phase).c_str());
-    *moduli = allocreals(*count + 1);
-    *times = allocreals(*count);
-    for (int i = 0; i <= *count; i++) (*moduli)[i] = nextreal(in, named(modname, i, phase).c_str());
-    for (int i = 0; i < *count; i++) (*times)[i] = nextreal(in, named(timename, i, phase).c_str());
-}
-
 // One free line, then the shear and the bulk spectra.
-void readspectra(const InputFile& in, MATPROP* prop, const char* phase)
+void readspectra(InputFile& in, MATPROP* prop, const char* phase)
 {
     skiplines(in, 1, named("nbrGi", phase).c_str());
-    readspectrum(in, phase, "nbrGi", "Gi", "gi", &prop->nbrGi, &prop->Gi, &prop->gi);
-    readspectrum(in, phase, "nbrKj", "Kj", "skj", &prop->nbrKj, &prop->Kj, &prop->skj);
+    readspectrum(in, phase, {"nbrGi", "Gi", "gi"}, true, &prop->nbrGi, &prop->Gi, &prop->gi);
+    readspectrum(in, phase, {"nbrKj", "Kj", "skj"}, true, &prop->nbrKj, &prop->Kj, &prop->skj);
 }
 
-void readhardening(const InputFile& in, MATPROP* prop, const char* phase)
+void readhardening(InputFile& in, MATPROP* prop, const char* phase)
 {
     prop->hardmodel = nextint(in, named("hardmodel", phase).c_str());
     prop->hardmodulus = nextreal(in, named("hardmodulus", phase).c_str());
     prop->hardexp = nextreal(in, named("hardexp", phase).c_str());
 }
 
-void readviscosity(const InputFile& in, MATPROP* prop, const char* phase)
+void readviscosity(InputFile& in, MATPROP* prop, const char* phase)
 {
     prop->viscmodel = nextint(in, named("viscmodel", phase).c_str());
     prop->visccoef = nextreal(in, named("visccoef", phase).c_str());
@@ -193,14 +44,14 @@ void readviscosity(const InputFile& in, MATPROP* prop, const char* phase)
     prop->viscexp2 = nextreal(in, named("viscexp2", phase).c_str());
 }
 
-void readelasticity(const InputFile& in, MATPROP* prop, const char* phase)
+void readelasticity(InputFile& in, MATPROP* prop, const char* phase)
 {
     prop->young = nextreal(in, named("young", phase).c_str());
     prop->nu = nextreal(in, named("nu", phase).c_str());
     prop->yldstrs = nextreal(in, named("yldstrs", phase).c_str());
 }
 
-void readmatrix(const InputFile& in, MATPROP* matr)
+void readmatrix(InputFile& in, MATPROP* matr)
 {
     const char* phase = "matrix";
     skiplines(in, 6, named("behavior", phase).c_str());
@@ -212,7 +63,7 @@ void readmatrix(const InputFile& in, MATPROP* matr)
 }
 
 // The inclusions give v and ar right after yldstrs.
-void readinclusions(const InputFile& in, MATPROP* incl)
+void readinclusions(InputFile& in, MATPROP* incl)
 {
     const char* phase = "inclusions";
     skiplines(in, 3, named("behavior", phase).c_str());
@@ -225,7 +76,7 @@ void readinclusions(const InputFile& in, MATPROP* incl)
     readspectra(in, incl, phase);
 }
 
-void readorientation(const InputFile& in, MATPROP* incl)
+void readorientation(InputFile& in, MATPROP* incl)
 {
     skiplines(in, 3, "orient[0] of the inclusions");
     incl->orient[0] = readreal(in, "orient[0] of the inclusions");
@@ -233,7 +84,7 @@ void readorientation(const InputFile& in, MATPROP* incl)
     incl->orient[2] = nextreal(in, "orient[2] of the inclusions");
 }
 
-void readscheme(const InputFile& in)
+void readscheme(InputFile& in)
 {
     skiplines(in, 3, "homogenization");
     readword(in, homogenization, sizeof homogenization, "homogenization");
@@ -244,7 +95,7 @@ void readscheme(const InputFile& in)
               "'fromlocalstrs'; option 'fromconvol' has been removed\n");
 }
 
-void readloading(const InputFile& in)
+void readloading(InputFile& in)
 {
     skiplines(in, 3, "history");
     readword(in, history, sizeof history, "history");
@@ -303,7 +154,7 @@ void setinitialvalue(double value, double nu)
 
 // False when the file ends on the skipped initial-value line itself: that file
 // ends right after the line, as one ending in the skips that follow it.
-bool readinitialvalue(const InputFile& in, double nu)
+bool readinitialvalue(InputFile& in, double nu)
 {
     for (int i = 0; i < 6; i++) initstrn[i] = initstrs[i] = 0;
     if (!hasinitialvalue()) return skipline(in);
@@ -337,7 +188,7 @@ void setnumericaldefaults()
     std::strcpy(finddstrn1numsch, "FP");
 }
 
-void readmacroop(const InputFile& in)
+void readmacroop(InputFile& in)
 {
     readword(in, macroop, sizeof macroop, "macroop");
     if (!isoneof(macroop, "Eshiso", "Piso", "alliso"))
@@ -352,7 +203,7 @@ void readmacroop(const InputFile& in)
 
 // The collocation spacing divides by nbrcolloc - 1, and a time-step count
 // below 1 would run the loading backwards for ever.
-void readnumerics(const InputFile& in)
+void readnumerics(InputFile& in)
 {
     readmacroop(in);
     s0 = nextreal(in, "s0");
@@ -368,7 +219,7 @@ void readnumerics(const InputFile& in)
               "(Newton-Raphson) or 'FP' (Fix-point\n");
 }
 
-bool skipbeforenumerics(const InputFile& in)
+bool skipbeforenumerics(InputFile& in)
 {
     for (int i = 0; i < 3; i++)
         if (!skipline(in)) return false;
@@ -402,14 +253,16 @@ static void warnelasticmismatch(const MATPROP* prop, const char* phase)
                     phase, G, K, G0, K0);
 }
 
-void readinput(MATPROP* matr, MATPROP* incl)
+void readinput(MATPROP* matr, MATPROP* incl) { readinput(matr, incl, nullptr); }
+
+void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
 {
     *matr = MATPROP{};
     *incl = MATPROP{};
     const std::string filename = std::string(filenameprefix) + ".dat";
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(filename.c_str(), "r"), std::fclose);
-    if (!file) fatal("\n The file %s cannot be opened, check that the file currently exists. \n", filename.c_str());
-    const InputFile in = {file.get(), filename.c_str()};
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(open_input_file(filename.c_str()), std::fclose);
+    InputFile in = {file.get(), filename.c_str()};
+    in.fields = fields;
 
     readmatrix(in, matr);
     readinclusions(in, incl);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "io/input.h"
 #include "matprop.h"
 
 // Reads filenameprefix + ".dat" into both records and the run parameters.
@@ -7,9 +10,8 @@
 // as they exist, so freematprop releases them after any way out, a fatal stop
 // that unwinds included. The file is closed on every way out.
 void readinput(MATPROP* matr, MATPROP* incl);
+// The same, logging every value read into fields (for --fields).
+void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields);
 
 // Releases the relaxation spectra of a record filled by readinput.
 void freematprop(MATPROP* prop);
-
-// Largest count accepted for nbrGi, nbrKj and nbrcolloc: each sizes arrays.
-constexpr int max_input_count = 10000;

@@ -1,7 +1,5 @@
 #include "results.h"
 
-#include "tensor/fatal.h"
-
 #include <cstdio>
 
 #include "global.h"
@@ -27,13 +25,6 @@ const char header_macro[] =
     "#19: intstrnmacro\n";
 
 namespace {
-// Writes one line: the values in "%e", tab-separated, no trailing tab.
-void write_line(FILE* pfile, const double* values, int count)
-{
-    for (int i = 0; i < count; i++) std::fprintf(pfile, i ? "\t%e" : "%e", values[i]);
-    std::fputc('\n', pfile);
-}
-
 // Columns 1 to 13: time, normal strains and stresses, then the shear slots
 // as engineering strains (times root2) and tensor stresses (over root2).
 void strain_stress_columns(double time, const double* strn, const double* strs, double* col)
@@ -69,7 +60,7 @@ void fprintres(FILE* pfile, double time, const STATE* st)
     col[20] = first_component(st->intstrsexp, 0);
     col[21] = first_component(st->intstrsexp, nbrcolloc - 1);
     col[22] = st->instrnrate[0];
-    write_line(pfile, col, 23);
+    write_line(pfile, col, 23, "\n");
 }
 
 void fprintresmacro(FILE* pfile, double time, const STATEMACRO* stmacro)
@@ -82,12 +73,5 @@ void fprintresmacro(FILE* pfile, double time, const STATEMACRO* stmacro)
     col[16] = first_component(stmacro->intstrnexp, nbrcolloc - 1);
     col[17] = stmacro->eigenstrn[0];
     col[18] = stmacro->intstrn[0];
-    write_line(pfile, col, 19);
-}
-
-FILE* open_result_file(const char* name, const char* mode)
-{
-    FILE* f = std::fopen(name, mode);
-    if (f == nullptr) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", name);
-    return f;
+    write_line(pfile, col, 19, "\n");
 }

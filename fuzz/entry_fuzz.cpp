@@ -20,16 +20,31 @@ namespace {
 
 std::vector<std::string> runs;  // what the drivers were asked to compute, in order
 
-// The expected prefix, by the rule of the command line.
-std::string prefix_of(const std::vector<std::string>& args)
+// What the command line asks for: an answer (--help, --version), a listing of
+// the input (--fields), a refusal (another argument starting with '-'), or a run.
+enum class Asked { answer, listing, refusal, run };
+
+Asked asked(const std::vector<std::string>& args)
 {
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) return Asked::answer;
+    const bool listing = !args.empty() && args[0] == "--fields";
+    for (size_t i = listing ? 1 : 0; i < args.size(); i++)
+        if (!args[i].empty() && args[i][0] == '-') return Asked::refusal;
+    return listing ? Asked::listing : Asked::run;
+}
+
+// The expected prefix, by the rule of the command line (after any option).
+std::string prefix_of(std::vector<std::string> args)
+{
+    if (!args.empty() && args[0] == "--fields") args.erase(args.begin());
     if (args.empty()) return "halvorn";
     return args.size() == 1 ? args[0] : "";
 }
 
 // The runs each mode makes, in order; a stop may cut the list short.
-std::vector<std::string> expected_runs(const std::string& prefix)
+std::vector<std::string> expected_runs(Asked what, const std::string& prefix)
 {
+    if (what != Asked::run) return {};
     if (std::strcmp(homogenization, "off") == 0) return {prefix + ".res"};
     if (std::strcmp(homogenization, "on") == 0) return {prefix + "_mtxonly.res", prefix + "_iclonly.res", "composite"};
     return {};
@@ -82,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         args.push_back(argument(at, line_end));
         at = line_end < end ? line_end + 1 : end;
     }
+    const Asked what = asked(args);
     const std::string prefix = prefix_of(args);
     const std::string file = prefix + ".dat";
     write_bytes(file, at, static_cast<size_t>(end - at));
@@ -98,11 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const ProgramStopped&) {
         stopped = true;
     }
-    if (prefix.size() <= 243) FUZZ_CHECK(std::strcmp(filenameprefix, prefix.c_str()) == 0);
-    const std::vector<std::string> expected = expected_runs(prefix);
+    if (what == Asked::refusal) FUZZ_CHECK(stopped && runs.empty());
+    if ((what == Asked::run || what == Asked::listing) && prefix.size() <= 243)
+        FUZZ_CHECK(std::strcmp(filenameprefix, prefix.c_str()) == 0);
+    const std::vector<std::string> expected = expected_runs(what, prefix);
     FUZZ_CHECK(starts(expected, runs));
     // A run that returns has made every run of its mode, and only "off" and "on" return.
-    if (!stopped) FUZZ_CHECK(runs == expected && !expected.empty());
+    if (!stopped && what == Asked::run) FUZZ_CHECK(runs == expected && !expected.empty());
+    if (!stopped && what != Asked::run) FUZZ_CHECK(runs.empty());
     FUZZ_CHECK(lowest_free_fd() == free_fd);  // the input file was closed
     unlink(file.c_str());
     return 0;

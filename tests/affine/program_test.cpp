@@ -132,11 +132,11 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
         {"macroop", with_value(base, "Eshiso", "aniso"),
          "FATAL ERROR: macroop in input file must be 'alliso' or 'Piso' or 'Eshiso'\n"},
         {"number", with_value(base, "70000", "70000MPa"),
-         "FATAL ERROR: in the input file case.dat, young of the matrix must be a real number, found '70000MPa'\n"},
+         "FATAL ERROR: in the input file case.dat, young of the matrix must be a real number, found '70000MPa' (line 8)\n"},
         {"truncated", base.substr(0, base.find("0.2         v")),
          "FATAL ERROR: the input file case.dat ends before v of the inclusions\n"},
         {"nbrcolloc", with_value(base, "20", "1"),
-         "FATAL ERROR: in the input file case.dat, nbrcolloc must be between 2 and 10000, found 1\n"},
+         "FATAL ERROR: in the input file case.dat, nbrcolloc must be between 2 and 10000, found 1 (line 70)\n"},
     };
     for (const Case& c : cases) {
         const std::string dir = make_temp_dir();

@@ -1,0 +1,27 @@
+// The command line of both programs: `program [prefix]`, plus --help,
+// --version and --fields. Compiled once for both programs.
+#pragma once
+
+#include <cstddef>
+
+struct ProgramInfo {
+    const char* name;   // the program's own name, also its default prefix
+    const char* usage;  // the text of --help
+};
+
+enum class EntryAction {
+    run,          // compute the study of prefix.dat
+    list_fields,  // read prefix.dat and list every value read, computing nothing
+    done,         // --help or --version answered
+};
+
+// The longest suffix, "_mtxonly.res", and the terminating character must fit
+// in the 256-character file names.
+constexpr size_t max_prefix = 243;
+
+// The prefix rule: no argument gives the program's name, exactly one is copied
+// unchanged, two or more give the empty prefix (so ".dat" is read). An option
+// comes first and the same rule applies to what follows it. Any other
+// argument that starts with '-' is refused, as is a prefix over max_prefix
+// characters: both are fatal.
+EntryAction read_command_line(int argc, char* argv[], const ProgramInfo& info, char* prefix, size_t size);

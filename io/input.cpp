@@ -1,0 +1,180 @@
+#include "io/input.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "tensor/fatal.h"
+
+namespace {
+
+// Long tokens are cut in messages: the line must stay readable.
+constexpr int shown_token = 40;
+
+int nextchar(InputFile& in)
+{
+    const int c = std::getc(in.file);
+    if (c == '\n') in.line++;
+    return c;
+}
+
+[[noreturn]] void badtoken(const InputFile& in, int line, const char* what, const char* expected,
+                           const std::string& token)
+{
+    fatal("FATAL ERROR: in the input file %s, %s must be %s, found '%.*s' (line %d)\n", in.name, what, expected,
+          shown_token, token.c_str(), line);
+}
+
+void logfield(InputFile& in, int line, const char* what, const std::string& token)
+{
+    if (in.fields) in.fields->push_back({line, what, token});
+}
+
+long readlong(InputFile& in, const char* what, int base, const char* expected)
+{
+    const std::string token = readtoken(in, what);
+    const int line = in.token_line;
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(token.c_str(), &end, base);
+    if (end != token.c_str() + token.size() || token.empty() || errno == ERANGE ||
+        value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        badtoken(in, line, what, expected, token);
+    logfield(in, line, what, token);
+    return value;
+}
+
+}  // namespace
+
+FILE* open_input_file(const char* filename)
+{
+    FILE* f = std::fopen(filename, "r");
+    if (!f) fatal("\n The file %s cannot be opened, check that the file currently exists. \n", filename);
+    return f;
+}
+
+void endoffile(const InputFile& in, const char* what)
+{
+    fatal("FATAL ERROR: the input file %s ends before %s\n", in.name, what);
+}
+
+bool skipline(InputFile& in)
+{
+    int c;
+    while ((c = nextchar(in)) != EOF)
+        if (c == '\n') return true;
+    return false;
+}
+
+void skiplines(InputFile& in, int n, const char* what)
+{
+    for (int i = 0; i < n; i++)
+        if (!skipline(in)) endoffile(in, what);
+}
+
+std::string readtoken(InputFile& in, const char* what)
+{
+    int c;
+    do
+        c = nextchar(in);
+    while (c != EOF && std::isspace(c));
+    if (c == EOF) endoffile(in, what);
+    in.token_line = in.line;
+    std::string token;
+    do {
+        token += static_cast<char>(c);
+        c = std::getc(in.file);
+    } while (c != EOF && !std::isspace(c));
+    // The white character ends the token and belongs to what follows (a line end
+    // is the next skip's to consume).
+    if (c != EOF) std::ungetc(c, in.file);
+    return token;
+}
+
+void readword(InputFile& in, char* word, size_t size, const char* what)
+{
+    const std::string token = readtoken(in, what);
+    const int line = in.token_line;
+    if (token.find('\0') != std::string::npos) badtoken(in, line, what, "a word of text", token);
+    if (token.size() >= size)
+        fatal("FATAL ERROR: in the input file %s, %s must have at most %zu characters, found '%.*s...' (line %d)\n",
+              in.name, what, size - 1, shown_token, token.c_str(), line);
+    std::memcpy(word, token.c_str(), token.size() + 1);
+    logfield(in, line, what, token);
+}
+
+double readreal(InputFile& in, const char* what)
+{
+    const std::string token = readtoken(in, what);
+    const int line = in.token_line;
+    char* end = nullptr;
+    const double value = std::strtod(token.c_str(), &end);
+    if (end != token.c_str() + token.size()) badtoken(in, line, what, "a real number", token);
+    logfield(in, line, what, token);
+    return value;
+}
+
+int readint(InputFile& in, const char* what)
+{
+    return static_cast<int>(readlong(in, what, 10, "a decimal integer"));
+}
+
+void checkrange(const InputFile& in, const char* what, long value, long lowest, long highest)
+{
+    if (value < lowest || value > highest)
+        fatal("FATAL ERROR: in the input file %s, %s must be between %ld and %ld, found %ld (line %d)\n", in.name,
+              what, lowest, highest, value, in.line);
+}
+
+int readcount(InputFile& in, const char* what)
+{
+    const long n = readlong(in, what, 0, "an integer");
+    checkrange(in, what, n, 0, max_input_count);
+    return static_cast<int>(n);
+}
+
+double nextreal(InputFile& in, const char* what)
+{
+    skiplines(in, 1, what);
+    return readreal(in, what);
+}
+
+int nextint(InputFile& in, const char* what)
+{
+    skiplines(in, 1, what);
+    return readint(in, what);
+}
+
+void nextword(InputFile& in, char* word, size_t size, const char* what)
+{
+    skiplines(in, 1, what);
+    readword(in, word, size, what);
+}
+
+std::string named(const char* field, const char* phase) { return std::string(field) + " of the " + phase; }
+
+std::string named(const char* field, int index, const char* phase)
+{
+    return std::string(field) + "[" + std::to_string(index) + "] of the " + phase;
+}
+
+double* allocreals(int n) { return static_cast<double*>(std::calloc(static_cast<size_t>(n), sizeof(double))); }
+
+void readspectrum(InputFile& in, const char* phase, const SpectrumNames& names, bool with_long_term, int* count,
+                  double** moduli, double** times)
+{
+    skiplines(in, 1, named(names.count, phase).c_str());
+    *count = readcount(in, named(names.count, phase).c_str());
+    const int nmoduli = *count + (with_long_term ? 1 : 0);
+    *moduli = allocreals(nmoduli);
+    *times = allocreals(*count);
+    for (int i = 0; i < nmoduli; i++) (*moduli)[i] = nextreal(in, named(names.moduli, i, phase).c_str());
+    for (int i = 0; i < *count; i++) (*times)[i] = nextreal(in, named(names.times, i, phase).c_str());
+}
+
+void printfields(FILE* out, const std::vector<InputField>& fields)
+{
+    for (const InputField& f : fields) std::fprintf(out, "%d\t%s\t%s\n", f.line, f.what.c_str(), f.token.c_str());
+}

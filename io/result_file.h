@@ -1,0 +1,23 @@
+// Result tables of both programs: files opened or the run stopped naming them,
+// and one tab-separated "%e" line per instant. Compiled once for both programs.
+#pragma once
+
+#include <cstdio>
+
+// Opens a result file, or stops the program naming it: a run never writes
+// through a file it could not open.
+FILE* open_result_file(const char* name, const char* mode);
+
+// The values in "%e", tab-separated, then line_end ("\n", or "  \n" where a
+// table's lines end in two blanks).
+void write_line(FILE* pfile, const double* values, int count, const char* line_end);
+
+// Owner of a result file open for a whole run; closes it on every way out,
+// a fatal stop that unwinds included.
+struct ResultFile {
+    FILE* f;
+    ResultFile(const char* name, const char* mode) : f(open_result_file(name, mode)) {}
+    ~ResultFile() { std::fclose(f); }
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+};

@@ -1,0 +1,115 @@
+// The positional-input primitives both readers are built on: line numbers of
+// what they read (also in CR LF files), the spectrum with and without its
+// long-term modulus, and the log behind --fields.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "io/input.h"
+#include "io/result_file.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+struct OpenText {
+    std::string path;
+    std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, std::fclose};
+    InputFile in{nullptr, nullptr};
+    explicit OpenText(const std::string& text) : path(make_temp_dir() + "/in.dat")
+    {
+        write_file(path, text);
+        file.reset(std::fopen(path.c_str(), "rb"));
+        in = {file.get(), path.c_str()};
+    }
+};
+
+std::string with_crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+}  // namespace
+
+// Each value is logged with the line it stands on, whatever white space,
+// empty lines and comments came before it, with LF or CR LF line ends.
+TEST(InputPrimitives, LogsEachValueWithItsLine)
+{
+    const std::string text = "title\n\n  \n12.5   a comment\nword\n\n\n7\n";
+    for (const std::string& t : {text, with_crlf(text)}) {
+        OpenText f(t);
+        std::vector<InputField> fields;
+        f.in.fields = &fields;
+        skiplines(f.in, 1, "x");
+        EXPECT_EQ(readreal(f.in, "first"), 12.5);
+        char word[16];
+        nextword(f.in, word, sizeof word, "second");
+        EXPECT_STREQ(word, "word");
+        EXPECT_EQ(nextint(f.in, "third"), 7);
+        ASSERT_EQ(fields.size(), 3u);
+        EXPECT_EQ(fields[0].line, 4);
+        EXPECT_EQ(fields[0].what, "first");
+        EXPECT_EQ(fields[0].token, "12.5");
+        EXPECT_EQ(fields[1].line, 5);
+        EXPECT_EQ(fields[2].line, 8);
+        EXPECT_EQ(fields[2].token, "7");
+    }
+}
+
+// The stop names the file, the value and the line where the bad token stands.
+TEST(InputPrimitives, BadTokenNamesItsLine)
+{
+    const std::string text = "head\n\n\n1.0e3x\n";
+    OpenText f(text);
+    skiplines(f.in, 1, "x");
+    EXPECT_FATAL(readreal(f.in, "young of the matrix"),
+                 "FATAL ERROR: in the input file " + f.path +
+                     ", young of the matrix must be a real number, found '1.0e3x' (line 4)\n");
+}
+
+// halvorn's spectra start with the long-term modulus, drevik's do not.
+TEST(InputPrimitives, SpectrumWithAndWithoutLongTermModulus)
+{
+    const SpectrumNames names{"nbrGi", "Gi", "gi"};
+    {
+        OpenText f("~\n2\n10\n20\n30\n1\n2\n");
+        int n = -1;
+        double *moduli = nullptr, *times = nullptr;
+        readspectrum(f.in, "matrix", names, true, &n, &moduli, &times);
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(moduli[0], 10);
+        EXPECT_EQ(moduli[2], 30);
+        EXPECT_EQ(times[1], 2);
+        std::free(moduli);
+        std::free(times);
+    }
+    {
+        OpenText f("~\n2\n20\n30\n1\n2\n");
+        int n = -1;
+        double *moduli = nullptr, *times = nullptr;
+        readspectrum(f.in, "matrix", names, false, &n, &moduli, &times);
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(moduli[0], 20);
+        EXPECT_EQ(moduli[1], 30);
+        EXPECT_EQ(times[0], 1);
+        EXPECT_EQ(times[1], 2);
+        std::free(moduli);
+        std::free(times);
+    }
+}
+
+TEST(ResultLines, ValuesInPercentETabSeparatedWithTheGivenLineEnd)
+{
+    const std::string path = make_temp_dir() + "/r.res";
+    {
+        const ResultFile out(path.c_str(), "w");
+        const double values[] = {0.0, -1.5, 1e-300};
+        write_line(out.f, values, 3, "  \n");
+        write_line(out.f, values, 1, "\n");
+    }
+    EXPECT_EQ(read_file(path), "0.000000e+00\t-1.500000e+00\t1.000000e-300  \n0.000000e+00\n");
+}
