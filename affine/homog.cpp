@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "constbox.h"
 #include "global.h"
 #include "loading/loading.h"
+#include "loading/stress_control.h"
 #include "prony.h"
 #include "results.h"
 #include "state.h"
@@ -54,18 +57,6 @@ void initial_state(const MATPROP* mat, Law law, STATE* st)
     if (law == Law::vevp) load_branches_instantly(mat, st->strn, st);
 }
 
-// After a failed update: halve the step and rebuild the trial increment. The
-// step may not fall below a millionth of the time reached (plus 1e-10, which
-// also ends the halving at tn = 0).
-void halve_step(double tn, double nu, double* dt, double* dstrn)
-{
-    std::printf("WARNING: Automatic adaptation of the time-step at tn=%g - dt=%g\n", tn, *dt);
-    *dt /= 2;
-    if (*dt < 1e-10 + tn / 1e6)
-        fatal("FATAL ERROR: Cannot converge at tn=%g - Infinitely small time-step:%g\n", tn, *dt);
-    getdstrn(getstrnrate(tn), *dt, nu, dstrn);
-}
-
 struct Step {
     Law law;
     const MATPROP* mat;
@@ -76,60 +67,52 @@ struct Step {
     double dstrn[6];
 };
 
-void update_until_success(Step& s)
-{
-    while (!update(s.law, s.mat, s.tn, s.dt, s.dstrn, s.tau->strs, &s.tau->p, s.tau->pstrn))
-        halve_step(s.t, s.mat->nu, &s.dt, s.dstrn);
-}
-
-// Stress change per unit change of each strain slot around the converged
-// update: forward differences, central ones for the viscoelastic law.
-// 0 when a perturbed update fails (its stress would be meaningless).
-int measure_tangent(const Step& s, double** C)
-{
-    double vardstrn[6], dstrnpert[6], strspert1[6], strspert2[6], pstrnpert[6], ppert;
-    for (int c = 0; c < 6; c++) {
-        for (int i = 0; i < 6; i++) vardstrn[i] = 0.0;
-        vardstrn[c] = 0.001 * s.dstrn[c] + 1e-5 * s.dstrn[0] + 1e-10;
-        addtens2(1, s.dstrn, 1, vardstrn, dstrnpert);
-        if (!update(s.law, s.mat, s.tn, s.dt, dstrnpert, strspert1, &ppert, pstrnpert)) return 0;
-        if (s.law == Law::vevp) {
-            addtens2(1, s.dstrn, -1, vardstrn, dstrnpert);
-            if (!update(s.law, s.mat, s.tn, s.dt, dstrnpert, strspert2, &ppert, pstrnpert)) return 0;
-            for (int i = 0; i < 6; i++) C[i][c] = (strspert1[i] - strspert2[i]) / (2 * vardstrn[c]);
-        } else {
-            for (int i = 0; i < 6; i++) C[i][c] = (strspert1[i] - s.tau->strs[i]) / vardstrn[c];
-        }
+// Slot 0 updates into the end state, slots 1 and 2 into scratch outputs.
+struct Solve {
+    Step& s;
+    double strspert[2][6], pstrnpert[6], ppert;
+    const double* operator()(const double* dstrn, int slot)
+    {
+        double* strs = slot == 0 ? s.tau->strs : strspert[slot - 1];
+        double* p = slot == 0 ? &s.tau->p : &ppert;
+        double* pstrn = slot == 0 ? s.tau->pstrn : pstrnpert;
+        return update(s.law, s.mat, s.tn, s.dt, dstrn, strs, p, pstrn) ? strs : nullptr;
     }
-    return 1;
+};
+
+// A failed update retries the step at half length with its nominal increment.
+StepHalving halving(Step& s)
+{
+    return [&s] {
+        halve_step(s.t, &s.dt, false);
+        getdstrn(getstrnrate(s.t), s.dt, s.mat->nu, s.dstrn);
+    };
 }
 
-void strain_driven_step(Step& s) { update_until_success(s); }
+void strain_driven_step(Step& s)
+{
+    Solve solve{s, {}, {}, 0};
+    solve_until_success(std::ref(solve), halving(s), s.dstrn);
+}
 
 // Newton passes on the increment until the prescribed stress components are
-// met within 0.01 (absolute, stress unit of the input).
+// met within 0.01 (absolute, stress unit of the input); central differences
+// for the viscoelastic law.
 void stress_controlled_step(Step& s)
 {
-    constexpr double toltensiontest = 0.01;
-    const int max_passes = s.law == Law::vevp ? 100 : 50;
-    Mat6 C;
-    double corrstrn[6];
-    double res = 1e6;
-    for (int m = 0; res > toltensiontest; m++) {
-        update_until_success(s);
-        res = resuniax(s.tau->strs);
-        if (res > toltensiontest) {
-            if (measure_tangent(s, C)) {
-                corruniax(s.tau->strs, C, corrstrn);
-                addtens2(1, s.dstrn, 1, corrstrn, s.dstrn);
-            } else {
-                halve_step(s.t, s.mat->nu, &s.dt, s.dstrn);
-            }
-        }
-        if (m > max_passes)
-            fatal("FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of function "
-                  "evpnohog in homog\n");
-    }
+    StressControl control;
+    control.toltensiontest = 0.01;
+    control.relax_every = 0;
+    control.relax_message = "";
+    control.max_passes = s.law == Law::vevp ? 100 : 50;
+    control.axial_share = 1e-5;
+    control.central = s.law == Law::vevp;
+    control.give_up = [](double, double) {
+        return std::string("FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of "
+                           "function evpnohog in homog\n");
+    };
+    Solve solve{s, {}, {}, 0};
+    stress_controlled_step(control, std::ref(solve), halving(s), s.dstrn);
 }
 
 // Completes the end state (strain, Prony branches) and makes it the next
