@@ -46,7 +46,15 @@ void check_input(const MATPROP* matr, const MATPROP* incl)
     FUZZ_CHECK(is(finddstrn1numsch, "NR") || is(finddstrn1numsch, "FP"));
     FUZZ_CHECK(nbrcolloc >= 2 && nbrcolloc <= max_input_count);
     FUZZ_CHECK(nbrtimesteps >= 1);
-    FUZZ_CHECK(!(is(history, "creep") && is(load, "biaxial1_2")));
+    FUZZ_CHECK(!(is(history, "creep") && (is(load, "biaxial1_2") || is(load, "strain"))));
+    FUZZ_CHECK(is(history, "monotonic") || is(history, "cyclic") || is(history, "relaxation") || is(history, "creep"));
+    FUZZ_CHECK(is(load, "strain") || is(load, "uniaxial_1") || is(load, "biaxial1_2") || is(load, "triaxial") ||
+               is(load, "shear_12"));
+    FUZZ_CHECK(is(homogenization, "on") || is(homogenization, "off"));
+    // A phase that will be computed can be: positive stiffness, admissible nu and yield stress.
+    FUZZ_CHECK(matr->young > 0 && matr->nu > -1 && matr->nu < 0.5 && matr->yldstrs > 0);
+    if (is(homogenization, "on"))
+        FUZZ_CHECK(incl->young > 0 && incl->nu > -1 && incl->nu < 0.5 && incl->v >= 0 && incl->v < 1 && incl->ar > 0);
     FUZZ_CHECK(is(history, "relaxation") || zero(initstrn));
     FUZZ_CHECK(is(history, "creep") || zero(initstrs));
 }

@@ -39,12 +39,12 @@ inline const char* const layout = R"(~header 1
 3000
 {IV}
 5
+1
 0
-0
-0
-0
-0
-0
+1
+1
+100
+2
 0
 ~
 {ISPECTRA}

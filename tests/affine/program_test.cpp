@@ -114,7 +114,9 @@ TEST(HalvornProgram, MissingInputFile)
 }
 
 // Each bad input stops with its message and exit status 1 before any result
-// file exists.
+// file exists, also those only a composite run would meet: where the run has
+// a message of its own for the condition, it comes first, and a second line
+// says what was found, where, and what is accepted.
 TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
 {
     struct Case {
@@ -123,20 +125,57 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
         std::string message;
     };
     const std::string base = example("ep_uniaxial_tension");
+    const std::string study = example("mt_spheres_tension");
+    std::string fibres = with_value(study, "Mori-Tanaka", "three_phases");
+    fibres.replace(fibres.find("\n1           ar"), 15, "\n1.5         ar");
+    const std::string in = "In the input file case.dat, ";
     const Case cases[] = {
         {"homogenization word", with_value(base, "off", "of"),
-         "FATAL ERROR: Bad choice of the homogenization parameter in the input file\n"},
-        {"creep with biaxial1_2",
-         with_value(with_value(base, "monotonic", "creep"), "uniaxial_1", "biaxial1_2"),
-         "FATAL ERROR: Incompatible parameters: creep history with biaxial1_2\n"},
+         "FATAL ERROR: Bad choice of the homogenization parameter in the input file\n" + in +
+             "homogenization must be one of 'on', 'off', found 'of' (line 50)\n"},
+        {"creep with biaxial1_2", with_value(with_value(base, "monotonic", "creep"), "uniaxial_1", "biaxial1_2"),
+         "FATAL ERROR: Incompatible parameters: creep history with biaxial1_2\n" + in +
+             "load must be 'uniaxial_1', 'triaxial' or 'shear_12' under a creep history, found 'biaxial1_2' (line "
+             "56)\n"},
+        {"creep with strain", with_value(with_value(base, "monotonic", "creep"), "uniaxial_1", "strain"),
+         "FATAL ERROR: Bad choice of loading parameter - Program exited in function resuniax in ombrel\n" + in +
+             "load must be 'uniaxial_1', 'triaxial' or 'shear_12' under a creep history, found 'strain' (line 56)\n"},
+        {"load word", with_value(base, "uniaxial_1", "uniaxial"),
+         "Bad choice of load parameter in input file\n" + in +
+             "load must be one of 'strain', 'uniaxial_1', 'biaxial1_2', 'triaxial', 'shear_12', found 'uniaxial' "
+             "(line 56)\n"},
+        {"history word", with_value(base, "monotonic", "monotone"),
+         "FATAL ERROR: Bad choice of loadin history in input file\n" + in +
+             "history must be one of 'monotonic', 'cyclic', 'relaxation', 'creep', found 'monotone' (line 55)\n"},
         {"macroop", with_value(base, "Eshiso", "aniso"),
-         "FATAL ERROR: macroop in input file must be 'alliso' or 'Piso' or 'Eshiso'\n"},
+         "FATAL ERROR: macroop in input file must be 'alliso' or 'Piso' or 'Eshiso'\n" + in +
+             "macroop must be one of 'alliso', 'Piso', 'Eshiso', found 'aniso' (line 67)\n"},
         {"number", with_value(base, "70000", "70000MPa"),
-         "FATAL ERROR: in the input file case.dat, young of the matrix must be a real number, found '70000MPa' (line 8)\n"},
+         "FATAL ERROR: in the input file case.dat, young of the matrix must be a real number, found '70000MPa' "
+         "(line 8)\n"},
         {"truncated", base.substr(0, base.find("0.2         v")),
          "FATAL ERROR: the input file case.dat ends before v of the inclusions\n"},
         {"nbrcolloc", with_value(base, "20", "1"),
          "FATAL ERROR: in the input file case.dat, nbrcolloc must be between 2 and 10000, found 1 (line 70)\n"},
+        {"negative modulus", with_value(base, "70000", "-70000"),
+         "FATAL ERROR: in the input file case.dat, young of the matrix must be positive, found '-70000' (line 8)\n"},
+        {"incompressible matrix", with_value(study, "0.35", "0.5"),
+         "nu = 0.5, Impossible to compute lambda\n" + in +
+             "nu of the matrix must be between -1 and 0.5, both excluded, found '0.5' (line 9)\n"},
+        {"volume fraction above 1", with_value(study, "0.3", "1.5"),
+         "FATAL ERROR: in the input file case.dat, v of the inclusions must be at least 0 and below 1, found '1.5' "
+         "(line 29)\n"},
+        {"scheme name", with_value(study, "Mori-Tanaka", "Mori-tanaka"),
+         "FATAL ERROR: In compute_strain_concentr in file ombrel - Bad choice of homogenization model in input "
+         "file\n" + in +
+             "homogmodel must be one of 'Mori-Tanaka', 'Voigt', 'Reuss', 'three_phases', 'interp', found "
+             "'Mori-tanaka' (line 51)\n"},
+        {"three_phases with fibres", fibres,
+         "Incompatible choice of homogenization model with aspect ration of inclusions\nthree_phases homog. model "
+         "must be a composite reinforced with spheres\n" + in +
+             "ar of the inclusions must be 1 (spheres) with three_phases, found '1.5' (line 30)\n"},
+        {"inclusions without stiffness", with_value(study, "70000", "0"),
+         "FATAL ERROR: in the input file case.dat, young of the inclusions must be positive, found '0' (line 26)\n"},
     };
     for (const Case& c : cases) {
         const std::string dir = make_temp_dir();
@@ -178,38 +217,3 @@ TEST(HalvornProgram, EveryExampleRuns)
     }
 }
 
-// A bad choice that only the composite meets: the two phases alone are
-// computed, then the composite stops with its message and exit status 1.
-TEST(HalvornProgram, CompositeStopsOnBadSchemeOrOperators)
-{
-    struct Case {
-        const char* what;
-        std::string text;
-        std::string message;
-    };
-    const std::string base = example("mt_spheres_tension");
-    std::string fibres = with_value(base, "Mori-Tanaka", "three_phases");
-    fibres.replace(fibres.find("\n1           ar"), 15, "\n1.5         ar");
-    const Case cases[] = {
-        {"scheme name", with_value(base, "Mori-Tanaka", "Mori_Tanaka"),
-         "FATAL ERROR: In compute_strain_concentr in file ombrel - Bad choice of homogenization model in input file\n"},
-        {"three_phases with fibres", fibres,
-         "Incompatible choice of homogenization model with aspect ration of inclusions\nthree_phases homog. model must "
-         "be a composite reinforced with spheres\n"},
-        // inclusions without stiffness: their Hooke operator cannot be inverted
-        {"singular inclusions", with_value(base, "70000", "0"),
-         "Singular matrix in routine ludcmp\nSingular Hooke's operator in velcor\n"},
-    };
-    const std::string phases_done = "Resolution of the matrix alone successfully achieved\n"
-                                    "Resolution of the inclusions alone successfully achieved\n";
-    for (const Case& c : cases) {
-        const std::string dir = make_temp_dir();
-        write_file(dir + "/case.dat", c.text);
-        const RunResult r = run_program(HALVORN_EXE, {"case"}, dir, time_limit);
-        EXPECT_FALSE(r.timed_out) << c.what;
-        EXPECT_EQ(r.exit_code, 1) << c.what;
-        EXPECT_NE(r.output.find(phases_done), std::string::npos) << c.what << "\n" << r.output;
-        ASSERT_GE(r.output.size(), c.message.size()) << c.what;
-        EXPECT_EQ(r.output.substr(r.output.size() - c.message.size()), c.message) << c.what << "\n" << r.output;
-    }
-}

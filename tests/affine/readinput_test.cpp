@@ -200,7 +200,6 @@ TEST_F(ReadInput, InitialValueLine)
         {"creep", "uniaxial_1", {}, {0.01, 0, 0, 0, 0, 0}},
         {"creep", "triaxial", {}, {0.01, 0.01, 0.01, 0, 0, 0}},
         {"creep", "shear_12", {}, {0, 0, 0, r2 * 0.01, 0, 0}},
-        {"creep", "strain", {}, {}},
         {"monotonic", "uniaxial_1", {}, {}},
         {"cyclic", "shear_12", {}, {}},
     };
