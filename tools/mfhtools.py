@@ -112,9 +112,6 @@ class ResultTable:
         self.tokens = tokens  # rows of the numbers as written
         self.rows = [[float(t) for t in row] for row in tokens]
 
-    def has(self, name):
-        return name in self.names
-
     def column(self, name):
         if name not in self.names:
             raise ToolError("%s has no column %s (it has: %s)" % (self.path, name, ", ".join(self.names)))
@@ -360,6 +357,9 @@ def plot_study(prefix, outdir=None):
     """PNG figures of one study; returns their paths."""
     plt = pyplot()
     tables = [(legend, read_result(path)) for legend, path in study_files(prefix)]
+    for _, t in tables:
+        if not t.rows:
+            raise ToolError("%s has no result line" % t.path)
     main = tables[0][1]
     k = driving_component(main)
     base = os.path.join(outdir, os.path.basename(prefix)) if outdir else prefix
@@ -392,7 +392,7 @@ def plot_study(prefix, outdir=None):
 # ---------------------------------------------------------------------------
 
 def find_program(name):
-    """A program given by path, else the one installed beside this module's tools, else on PATH."""
+    """A program given by path, else the one installed beside the running tool, else the one on PATH."""
     if os.sep in name:
         if not os.access(name, os.X_OK):
             raise ToolError("the program %s cannot be run" % name)
@@ -484,15 +484,19 @@ def check_parallel():
     raise ToolError("GNU parallel is needed to run the cases (Debian: apt-get install parallel)")
 
 
-def run_cases(folders, program, prefix, jobs, parallel_args, joblog):
+def run_cases(folders, program, prefix, parallel_args, joblog):
     """Runs program prefix in every folder with GNU parallel; the exit status of each, None if it did not run.
     A failing case does not stop the others."""
     command = "cd {} || exit 1; %s %s >run.log 2>&1; s=$?; echo \"finished {/} (exit $s)\"; exit $s" % (
         shlex.quote(program), shlex.quote(prefix))
-    argv = [check_parallel(), "--halt", "never", "--joblog", joblog, "--jobs", str(jobs)] + parallel_args
+    argv = [check_parallel(), "--halt", "never", "--joblog", joblog] + parallel_args
     argv += [command, ":::"] + folders
-    subprocess.run(argv, stdin=subprocess.DEVNULL)
+    if os.path.exists(joblog):
+        os.remove(joblog)
+    run = subprocess.run(argv, stdin=subprocess.DEVNULL)
     status = [None] * len(folders)
+    if not os.path.exists(joblog):
+        raise ToolError("GNU parallel ran no case (exit %d; see its message above)" % run.returncode)
     with open(joblog) as f:
         rows = list(csv.DictReader(f, delimiter="\t"))
     for row in rows:
@@ -521,7 +525,7 @@ def plot_sweep(parameter, cases, strains, path):
         axes[0].plot(c["strain"], c["stress"], label="%s = %s" % (parameter, c["value"]))
     if done:
         axes[0].set(xlabel=done[0]["xlabel"], ylabel=done[0]["ylabel"])
-        axes[0].legend(fontsize=8)
+        axes[0].legend(fontsize=8, ncol=2 if len(done) > 8 else 1)
     axes[0].set_title("driving stress against strain")
 
     try:

@@ -49,6 +49,15 @@ def run_halvorn(test, folder, prefix):
     return r
 
 
+def halvorn_studies(test, *inputs):
+    """A temporary folder where halvorn has run each input file; the folder and the prefixes."""
+    d = temp_dir(test)
+    prefixes = [copy_input(source, d) for source in inputs]
+    for prefix in prefixes:
+        run_halvorn(test, d, prefix)
+    return d, prefixes
+
+
 def needs_halvorn(cls):
     return unittest.skipUnless(HALVORN and os.access(HALVORN, os.X_OK), "HALVORN_EXE is not set")(cls)
 

@@ -22,11 +22,9 @@ class PlotOfStudies(unittest.TestCase):
 
     @support.needs_halvorn
     def test_halvorn_composite_and_homogeneous_studies(self):
-        d = support.temp_dir(self)
-        composite = support.copy_input(os.path.join(support.EXAMPLES_DIR, "mt_spheres_tension.dat"), d)
-        homogeneous = support.copy_input(os.path.join(support.EXAMPLES_DIR, "ep_uniaxial_tension.dat"), d)
-        support.run_halvorn(self, d, composite)
-        support.run_halvorn(self, d, homogeneous)
+        d, (composite, homogeneous) = support.halvorn_studies(
+            self, os.path.join(support.EXAMPLES_DIR, "mt_spheres_tension.dat"),
+            os.path.join(support.EXAMPLES_DIR, "ep_uniaxial_tension.dat"))
         # The glass alone carries thirty times the composite's stress: a second
         # panel shows the other curves at the composite's scale.
         self.check_figures(self.plot(os.path.join(d, composite)), os.path.join(d, composite), 2)

@@ -70,7 +70,8 @@ class SweepWithHalvorn(unittest.TestCase):
 
     def test_a_failing_value_is_reported_and_the_others_finish(self):
         d = support.temp_dir(self)
-        r, out, _ = self.sweep(d, "--param", "nu of the matrix", "--values", "0.3,0.5", "0.4")
+        # "-S :" is GNU parallel's login of this machine: the options reach it.
+        r, out, _ = self.sweep(d, "--param", "nu of the matrix", "--values", "0.3,0.5", "0.4", "-S", ":", "-j", "2")
         self.assertEqual(r.returncode, 1, r.stdout)
         failed = [line for line in r.stdout.splitlines() if line.startswith("FAILED")]
         self.assertEqual(len(failed), 1, r.stdout)
