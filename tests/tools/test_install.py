@@ -1,0 +1,52 @@
+"""cmake --install into a fresh prefix: the installed programs run an installed example, the installed tools
+find their module there."""
+import glob
+import os
+import shutil
+import unittest
+
+import support
+
+BUILD = os.environ.get("MFH_BUILD_DIR", "")
+CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
+BINDIR = os.environ.get("MFH_INSTALL_BINDIR", "bin")
+DOCDIR = os.environ.get("MFH_INSTALL_DOCDIR", "share/doc/mfh_composites")
+
+
+@unittest.skipUnless(BUILD, "MFH_BUILD_DIR is not set")
+class InstallIntoAFreshPrefix(unittest.TestCase):
+    def test_installed_example_runs_with_the_installed_programs_and_tools(self):
+        d = support.temp_dir(self)
+        prefix = os.path.join(d, "prefix")
+        r = support.run([CMAKE, "--install", BUILD, "--prefix", prefix], timeout=120)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        bindir = os.path.join(prefix, BINDIR)
+        for program in ("halvorn", "drevik", "mfh-csv", "mfh-plot", "mfh-sweep"):
+            self.assertTrue(os.access(os.path.join(bindir, program), os.X_OK), program)
+        docs = os.path.join(prefix, DOCDIR)
+        self.assertTrue(os.path.isfile(os.path.join(docs, "input_reference.md")))
+        self.assertEqual(sorted(os.path.basename(p) for p in glob.glob(os.path.join(docs, "examples", "*.dat"))),
+                         sorted(os.path.basename(p) for p in glob.glob(os.path.join(support.EXAMPLES_DIR, "*.dat"))))
+
+        work = os.path.join(d, "work")
+        os.makedirs(work)
+        shutil.copy(os.path.join(docs, "examples", "mt_spheres_tension.dat"), work)
+        # The installed tools run by their own first line, with nothing of the source tree on the path.
+        env = {"PATH": "/usr/bin:/bin", "HOME": d}
+        r = support.run([os.path.join(bindir, "halvorn"), "mt_spheres_tension"], cwd=work, env=env)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        self.assertEqual(r.stdout.splitlines()[-1], "Resolution of the heterogeneous problem successfully achieved")
+        r = support.run([os.path.join(bindir, "mfh-csv"), "mt_spheres_tension_macro.res"], cwd=work, env=env)
+        self.assertEqual((r.returncode, r.stdout), (0, "mt_spheres_tension_macro.csv\n"))
+        r = support.run([os.path.join(bindir, "mfh-plot"), "mt_spheres_tension"], cwd=work, env=env)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        self.assertEqual(len(r.stdout.split()), 4)
+        # Without --program the sweep runs the halvorn installed beside it.
+        r = support.run([os.path.join(bindir, "mfh-sweep"), "mt_spheres_tension.dat", "--param",
+                         "ar of the inclusions", "--values", "1", "2"], cwd=work, env=env)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        self.assertIn("line 30: ar of the inclusions = 1; 2 cases", r.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

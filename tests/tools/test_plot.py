@@ -1,0 +1,65 @@
+"""mfh-plot: PNG figures of a composite and of a homogeneous study, from either program's files."""
+import os
+import unittest
+
+import support
+
+FIGURES = ("_stress_strain.png", "_equivalent.png", "_lateral.png", "_history.png")
+PANEL_WIDTH = 768  # pixels of one panel: 6.4 in at 120 dpi
+
+
+class PlotOfStudies(unittest.TestCase):
+    def plot(self, prefix, *options):
+        r = support.tool("mfh-plot", prefix, *options)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        return r.stdout.split()
+
+    def check_figures(self, paths, base, stress_strain_panels):
+        self.assertEqual(paths, [base + suffix for suffix in FIGURES])
+        for path in paths:
+            self.assertGreater(os.path.getsize(path), 10000, path)  # axes, curves and text, not a blank canvas
+        self.assertEqual(support.png_size(paths[0])[0], stress_strain_panels * PANEL_WIDTH)
+
+    @support.needs_halvorn
+    def test_halvorn_composite_and_homogeneous_studies(self):
+        d, (composite, homogeneous) = support.halvorn_studies(
+            self, os.path.join(support.EXAMPLES_DIR, "mt_spheres_tension.dat"),
+            os.path.join(support.EXAMPLES_DIR, "ep_uniaxial_tension.dat"))
+        # The glass alone carries thirty times the composite's stress: a second
+        # panel shows the other curves at the composite's scale.
+        self.check_figures(self.plot(os.path.join(d, composite)), os.path.join(d, composite), 2)
+        out = os.path.join(d, "figures")
+        self.check_figures(self.plot(os.path.join(d, homogeneous + ".dat"), "-o", out),
+                           os.path.join(out, homogeneous), 1)
+
+    def test_drevik_composite_study(self):
+        d = support.temp_dir(self)
+        prefix = os.path.join(d, "study")
+        strain = [0.001 * i for i in range(11)]
+
+        def phase_rows(modulus):
+            return [[i, e, -0.3 * e, -0.3 * e, modulus * e] + [0.0] * 9 + [modulus * e, e] + [0.0] * 20
+                    for i, e in enumerate(strain)]
+
+        files = [("_mtxonly.res", support.DREVIK_HOMOGENEOUS_HEADER, phase_rows(3000.0), True),
+                 ("_iclonly.res", support.DREVIK_HOMOGENEOUS_HEADER, phase_rows(70000.0), True),
+                 ("_inmtx.res", support.DREVIK_MATRIX_HEADER, phase_rows(3500.0), True),
+                 ("_inicl.res", support.DREVIK_INCLUSION_HEADER, phase_rows(9000.0), True),
+                 ("_macro.res", support.DREVIK_MACRO_HEADER,
+                  [[i, e, -0.3 * e, -0.3 * e, 5000.0 * e] + [0.0] * 8 + [5000.0 * e, e] + [0.0] * 14
+                   for i, e in enumerate(strain)], False)]
+        for suffix, header, rows, phase in files:
+            support.write_drevik_file(prefix + suffix, header, rows, phase)
+        self.check_figures(self.plot(prefix), prefix, 2)
+
+    def test_missing_study_is_one_line_and_status_1(self):
+        d = support.temp_dir(self)
+        r = support.tool("mfh-plot", os.path.join(d, "none"))
+        self.assertEqual(r.returncode, 1)
+        p = os.path.join(d, "none")
+        self.assertEqual(r.stdout, "mfh-plot: error: no result files for the prefix %s (neither %s_macro.res nor "
+                                   "%s.res)\n" % (p, p, p))
+
+
+if __name__ == "__main__":
+    unittest.main()
