@@ -59,3 +59,18 @@ inline void thstrn_conc_of_contrast(const double* const* C0all, const double* co
     addtens4(1.0, A_eps, -1.0, I, A_minus_I);
     contraction442(A_minus_I, N, q, a_eps);
 }
+
+// Cmacro = (v1 C1all B_eps + v0 C0all) K with K = (v1 B_eps + v0 I)^-1, K
+// returned too.
+inline void homog_stiffness(const double* const* C0all, const double* const* C1all, double v1,
+                            const double* const* B_eps, double** Cmacro, double** K)
+{
+    const double v0 = 1 - v1;
+    const Mat6 I = mat6_identity();
+    Mat6 E, C1B, num;
+    addtens4(v1, B_eps, v0, I, E);
+    inverse_or_fatal(E, K, "Error occured in inversion of (v1*B_eps+(1-v1)*I) in homog_tens_thel\n");
+    contraction44(C1all, B_eps, C1B);
+    addtens4(v1, C1B, v0, C0all, num);
+    contraction44(num, K, Cmacro);
+}

@@ -33,12 +33,8 @@ void homog_tens_thel(const double* const* C0, const double* alpha0, const double
     compute_C0all_C1all(C0, C1, C0all, C1all);
 
     const Mat6 I = mat6_identity();
-    Mat6 E, K, C1B, num;
-    addtens4(v1, B_eps, v0, I, E);
-    inverse_or_fatal(E, K, "Error occured in inversion of (v1*B_eps+(1-v1)*I) in homog_tens_thel\n");
-    contraction44(C1all, B_eps, C1B);
-    addtens4(v1, C1B, v0, C0all, num);
-    contraction44(num, K, Cmacro);
+    Mat6 K;
+    homog_stiffness(C0all, C1all, v1, B_eps, Cmacro, K);
 
     double Ca0[6], Ca1[6], mean[6], betabarre[6];
     contraction42(C0all, alpha0, Ca0);
