@@ -122,3 +122,23 @@ struct InitialStart {
     InitialStart(const InitialStart&) = delete;
     void run(const ElasticPhase& m, const ElasticPhase& i) { initialstate(&m.mat, &i.mat, &macro, &matr, &incl); }
 };
+
+// A STATE or STATEMACRO allocated for the current max_nbrGi / max_nbrKj and
+// released on scope exit.
+struct OwnedState {
+    STATE st;
+    OwnedState() { mallocstate(&st); }
+    ~OwnedState() { freestate(&st); }
+    OwnedState(const OwnedState&) = delete;
+    STATE* operator->() { return &st; }
+    STATE* get() { return &st; }
+};
+
+struct OwnedStatemacro {
+    STATEMACRO st;
+    OwnedStatemacro() { mallocstatemacro(&st); }
+    ~OwnedStatemacro() { freestatemacro(&st); }
+    OwnedStatemacro(const OwnedStatemacro&) = delete;
+    STATEMACRO* operator->() { return &st; }
+    STATEMACRO* get() { return &st; }
+};
