@@ -1,0 +1,50 @@
+// States and phases for the tests of one step of drevik (return mapping,
+// secant box, residual states).
+#pragma once
+
+#include <cmath>
+
+#include "state.h"
+#include "tensor/tensor.h"
+#include "tests/secant/variant_support.h"
+#include "viscoelastic.h"
+
+// A viscoelastic-viscoplastic phase (MPa, s): one shear and one bulk branch
+// on top of E0 = 3000, nu = 0.35; linear hardening and a Norton law.
+struct VevpPhase : Phase {
+    explicit VevpPhase(int phase = 0, double v = 1, double yldstrs = 30) : Phase(3000, 0.35, yldstrs, phase)
+    {
+        shear_branch(300, 2.0);
+        bulk_branch(400, 7.0);
+        hardening(3, 200, 1);  // R = 200 p
+        norton(1e-2, 1);
+        mat.v = v;
+    }
+};
+
+// A state whose stress is the one its strains and branches carry:
+// strs = E_inf : (strn - pstrn) + the branch stresses, the branches loaded by
+// an instantaneous step to the viscoelastic strain and then held for 0.7 s.
+inline void consistent_state(const MATPROP& m, const double* strn, const double* pstrn, double p, STATE* st)
+{
+    copyvect(strn, st->strn, 6);
+    copyvect(pstrn, st->pstrn, 6);
+    st->p = p;
+    double ve[6];
+    addtens2(1, strn, -1, pstrn, ve);
+    compute_Si(&m, st, 0.0, ve, st->Si);  // st's own branches are zero: loaded from rest
+    compute_SigmaHj(&m, st, 0.0, ve, st->Sigma_Hj);
+    const double zero[6] = {};
+    compute_Si(&m, st, 0.7, zero, st->Si);  // held for 0.7 s without further strain
+    compute_SigmaHj(&m, st, 0.7, zero, st->Sigma_Hj);
+    compute_strs(&m, 0.0, ve, zero, st->Si, st->Sigma_Hj, st->strs);
+    st->strs_eq2nd = vonmises(st->strs);
+}
+
+struct Outcome {
+    int ok;
+    double ftr, dstrseq_pred_r, strs[6], p, pstrn[6], strs_eq2nd;
+};
+
+// Equivalent stress about 60 MPa through the instantaneous moduli of VevpPhase.
+const double uniaxial_increment[6] = {2e-2, -7e-3, -7e-3, 0, 0, 0};
