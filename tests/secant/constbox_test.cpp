@@ -78,15 +78,7 @@ TEST(ReturnMapping, PredictorFromAResidualStateIsTheDirectViscoelasticUpdate)
     OwnedState tn, tn_res;
     consistent_state(ph.mat, strain, plastic, 0.0, tn.get());
     const double dt = 0.9, dt_unload = 0.25, dstrn_res[6] = {1e-3, -4e-4, 2e-4, 1e-4, -2e-4, 3e-4};
-    copystate(tn.get(), tn_res.get());
-    Mat6 E_unload;
-    compute_Etilde(&ph.mat, dt_unload, E_unload);
-    double dstrs[6], decay_Si[6], decay_SHj[6];
-    addtens2(1, tn->strn, -1, dstrn_res, tn_res->strn);
-    contraction42(E_unload, dstrn_res, dstrs);
-    compute_sum_Si2exp(&ph.mat, dt_unload, 0.0, tn->Si, decay_Si);
-    compute_sum_SigmaHj2exp(&ph.mat, dt_unload, 0.0, tn->Sigma_Hj, decay_SHj);
-    for (int k = 0; k < 6; k++) tn_res->strs[k] = tn->strs[k] - dstrs[k] + decay_Si[k] + decay_SHj[k];
+    unloaded_state(ph.mat, tn.get(), dt_unload, dstrn_res, tn_res.get());
 
     const double dstrn_r[6] = {2e-3, -1e-3, 0, 5e-4, 0, -1e-4};
     const Outcome o = run(ph.mat, tn.get(), tn_res.get(), dt, dt_unload, dstrn_r);

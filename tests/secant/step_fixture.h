@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "state.h"
+#include "tensor/matrix.h"
 #include "tensor/tensor.h"
 #include "tests/secant/variant_support.h"
 #include "viscoelastic.h"
@@ -39,6 +40,22 @@ inline void consistent_state(const MATPROP& m, const double* strn, const double*
     compute_SigmaHj(&m, st, 0.7, zero, st->Sigma_Hj);
     compute_strs(&m, 0.0, ve, zero, st->Si, st->Sigma_Hj, st->strs);
     st->strs_eq2nd = vonmises(st->strs);
+}
+
+// The residual state that an unloading of length dt_unload with the strain
+// offset dstrn_res reaches from tn: strain tn.strn - dstrn_res, stress
+// tn.strs - E~(dt_unload) : dstrn_res + the branches' decay over dt_unload.
+inline void unloaded_state(const MATPROP& m, const STATE* tn, double dt_unload, const double* dstrn_res, STATE* tn_res)
+{
+    copystate(tn, tn_res);
+    Mat6 E_unload;
+    compute_Etilde(&m, dt_unload, E_unload);
+    double dstrs[6], decay_Si[6], decay_SHj[6];
+    addtens2(1, tn->strn, -1, dstrn_res, tn_res->strn);
+    contraction42(E_unload, dstrn_res, dstrs);
+    compute_sum_Si2exp(&m, dt_unload, 0.0, tn->Si, decay_Si);
+    compute_sum_SigmaHj2exp(&m, dt_unload, 0.0, tn->Sigma_Hj, decay_SHj);
+    for (int k = 0; k < 6; k++) tn_res->strs[k] = tn->strs[k] - dstrs[k] + decay_Si[k] + decay_SHj[k];
 }
 
 struct Outcome {
