@@ -6,19 +6,14 @@ void compute_thstrn_conc(const double* const* C0, const double* eigenstrn0, cons
                          const double* eigenstrn1, double v1, const double* const* B_eps, double** A_eps,
                          double* a_eps)
 {
-    Mat6 C0all, C1all;
-    compute_C0all_C1all(C0, C1, C0all, C1all);
-    if (equal_phases(C0all, C1all)) {
-        uniform_conc(A_eps, a_eps);
-        return;
-    }
     // q = C0all eigenstrn0 - C1all eigenstrn1: the eigenstress contrast, since
     // an eigenstrain e is the eigenstress -C e.
-    double Ce0[6], Ce1[6], q[6];
-    contraction42(C0all, eigenstrn0, Ce0);
-    contraction42(C1all, eigenstrn1, Ce1);
-    addtens2(1.0, Ce0, -1.0, Ce1, q);
-    thstrn_conc_of_contrast(C0all, C1all, q, v1, B_eps, A_eps, a_eps);
+    thstrn_conc(C0, C1, v1, B_eps, A_eps, a_eps, [&](const double* const* C0all, const double* const* C1all, double* q) {
+        double Ce0[6], Ce1[6];
+        contraction42(C0all, eigenstrn0, Ce0);
+        contraction42(C1all, eigenstrn1, Ce1);
+        addtens2(1.0, Ce0, -1.0, Ce1, q);
+    });
 }
 
 // Cmacro = (v1 C1all B_eps + v0 C0all)(v1 B_eps + v0 I)^-1; the macroscopic

@@ -5,15 +5,9 @@
 void compute_thstrn_conc(const double* const* C0, const double* Beta0, const double* const* C1, const double* Beta1,
                          double v1, const double* const* B_eps, double** A_eps, double* a_eps)
 {
-    Mat6 C0all, C1all;
-    compute_C0all_C1all(C0, C1, C0all, C1all);
-    if (equal_phases(C0all, C1all)) {
-        uniform_conc(A_eps, a_eps);
-        return;
-    }
-    double q[6];
-    addtens2(1.0, Beta1, -1.0, Beta0, q);
-    thstrn_conc_of_contrast(C0all, C1all, q, v1, B_eps, A_eps, a_eps);
+    thstrn_conc(C0, C1, v1, B_eps, A_eps, a_eps, [&](const double* const*, const double* const*, double* q) {
+        addtens2(1.0, Beta1, -1.0, Beta0, q);
+    });
 }
 
 // Beta_macro = v0 Beta0 + v1 Beta1 + v1 (C1all - C0all) a_eps; equal phases

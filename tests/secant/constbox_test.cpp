@@ -224,11 +224,8 @@ TEST(ReturnMapping, HomogeneousMaterialUsesFirstOrderQuantities)
 TEST(ReturnMapping, IdenticalPhasesGiveTheSameStepInSecondOrder)
 {
     RunParameters params("monotonic", "uniaxial_1");
-    max_nbrGi = max_nbrKj = 1;
-    std::strcpy(homogmodel, "Mori-Tanaka");
-    std::strcpy(macroop, "Eshiso");
-    VevpPhase matr(0, 0.6), incl(1, 0.4);
-    incl.mat.ar = 1;
+    SpherePhases ph(0.4);
+    const VevpPhase &matr = ph.matr, &incl = ph.incl;
     OwnedState m, i, m_res, i_res;
     OwnedStatemacro macro, macro_res;
     consistent_state(matr.mat, strain, plastic, 0.01, m.get());

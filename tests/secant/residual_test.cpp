@@ -132,19 +132,15 @@ TEST(ResidualState, CompositeUnloadsToZeroMacroscopicStress)
 TEST(ResidualState, OneMaterialInTwoPhasesUnloadsAsTheMaterialAlone)
 {
     RunParameters params("monotonic", "uniaxial_1");
-    std::strcpy(homogmodel, "Mori-Tanaka");
-    std::strcpy(macroop, "Eshiso");
-    max_nbrGi = max_nbrKj = 1;
-    VevpPhase matr(0, 0.6), incl(1, 0.4);
-    incl.mat.ar = 1;
+    SpherePhases ph(0.4);
     CompositeStart c;
-    consistent_state(matr.mat, strain, plastic, 0.01, c.m.get());
+    consistent_state(ph.matr.mat, strain, plastic, 0.01, c.m.get());
     copystate(c.m.get(), c.i.get());
     c.average(0.6, 0.4);
     const double dt_unload = 0.3;
-    c.unload(matr.mat, incl.mat, dt_unload);
+    c.unload(ph.matr.mat, ph.incl.mat, dt_unload);
     OwnedState alone;
-    compute_residualforhom(&matr.mat, dt_unload, c.m.get(), alone.get());
+    compute_residualforhom(&ph.matr.mat, dt_unload, c.m.get(), alone.get());
     for (const STATE* res : {c.m_res.get(), c.i_res.get()}) {
         for (int k = 0; k < 6; k++) EXPECT_NEAR(res->strn[k], alone->strn[k], 1e-16) << k;  // ulps of 1e-3 strains
         EXPECT_LT(max_abs(res->strs), 1e-12 * max_abs(c.m->strs));
@@ -157,16 +153,12 @@ TEST(ResidualState, OneMaterialInTwoPhasesUnloadsAsTheMaterialAlone)
 TEST(ResidualState, NoMatrixStaysFinite)
 {
     RunParameters params("monotonic", "uniaxial_1");
-    std::strcpy(homogmodel, "Mori-Tanaka");
-    std::strcpy(macroop, "Eshiso");
-    max_nbrGi = max_nbrKj = 1;
-    VevpPhase matr(0, 0.0), incl(1, 1.0);
-    incl.mat.ar = 1;
+    SpherePhases ph(1.0);
     CompositeStart c;
-    consistent_state(matr.mat, strain, plastic, 0.0, c.m.get());
-    consistent_state(incl.mat, strain1, plastic, 0.0, c.i.get());
+    consistent_state(ph.matr.mat, strain, plastic, 0.0, c.m.get());
+    consistent_state(ph.incl.mat, strain1, plastic, 0.0, c.i.get());
     c.average(0.0, 1.0);
-    c.unload(matr.mat, incl.mat, 0.3);
+    c.unload(ph.matr.mat, ph.incl.mat, 0.3);
     for (int k = 0; k < 6; k++) {
         EXPECT_NEAR(c.m_res->strn[k] - c.m->strn[k], c.macro_res->strn[k] - c.macro->strn[k], 1e-17) << k;
         EXPECT_TRUE(std::isfinite(c.m_res->strs[k]));

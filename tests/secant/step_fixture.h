@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 #include "state.h"
 #include "tensor/matrix.h"
@@ -20,6 +21,19 @@ struct VevpPhase : Phase {
         hardening(3, 200, 1);  // R = 200 p
         norton(1e-2, 1);
         mat.v = v;
+    }
+};
+
+// Matrix and spheres of VevpPhase under Mori-Tanaka (after a RunParameters,
+// which puts the scheme and the branch counts back).
+struct SpherePhases {
+    VevpPhase matr, incl;
+    explicit SpherePhases(double v1) : matr(0, 1 - v1), incl(1, v1)
+    {
+        std::strcpy(homogmodel, "Mori-Tanaka");
+        std::strcpy(macroop, "Eshiso");
+        max_nbrGi = max_nbrKj = 1;
+        incl.mat.ar = 1;
     }
 };
 

@@ -8,6 +8,7 @@
 #include "matprop.h"
 #include "micromech/initialstate_secant.h"
 #include "state.h"
+#include "tests/shared/loading_parameters.h"
 #include "tests/support/saved_globals.h"
 
 constexpr int expected_relaxation_creep_steps = 100;
@@ -22,26 +23,14 @@ public:
     {
         saved_.keep(history, load, strnratio, strnrate, tf, nbrcycles, nbrtimesteps, initstrn, initstrs, max_nbrGi,
                     max_nbrKj, stat_moment, secant_formulation, dt_ratio, testtime, homogmodel, macroop);
-        set_words(history_word, load_word);
-        strnratio = 1;
-        strnrate = 0.001;
-        tf = 1;
-        nbrcycles = 1;
-        nbrtimesteps = 10;
-        for (int i = 0; i < 6; i++) initstrn[i] = initstrs[i] = 0.0;
-        max_nbrGi = 0;
-        max_nbrKj = 0;
+        set_loading_parameters(history_word, load_word);
         stat_moment = 1;
         secant_formulation = 1;
         dt_ratio = 1;
         testtime = 0;
     }
 
-    static void set_words(const char* history_word, const char* load_word)
-    {
-        std::strcpy(history, history_word);
-        std::strcpy(load, load_word);
-    }
+    static void set_words(const char* history_word, const char* load_word) { set_loading_words(history_word, load_word); }
 
 private:
     SavedGlobals saved_;
@@ -125,20 +114,14 @@ struct InitialStart {
 
 // A STATE or STATEMACRO allocated for the current max_nbrGi / max_nbrKj and
 // released on scope exit.
-struct OwnedState {
-    STATE st;
-    OwnedState() { mallocstate(&st); }
-    ~OwnedState() { freestate(&st); }
-    OwnedState(const OwnedState&) = delete;
-    STATE* operator->() { return &st; }
-    STATE* get() { return &st; }
+template <class Record, void (*allocate)(Record*), void (*release)(Record*)>
+struct Owned {
+    Record st;
+    Owned() { allocate(&st); }
+    ~Owned() { release(&st); }
+    Owned(const Owned&) = delete;
+    Record* operator->() { return &st; }
+    Record* get() { return &st; }
 };
-
-struct OwnedStatemacro {
-    STATEMACRO st;
-    OwnedStatemacro() { mallocstatemacro(&st); }
-    ~OwnedStatemacro() { freestatemacro(&st); }
-    OwnedStatemacro(const OwnedStatemacro&) = delete;
-    STATEMACRO* operator->() { return &st; }
-    STATEMACRO* get() { return &st; }
-};
+using OwnedState = Owned<STATE, mallocstate, freestate>;
+using OwnedStatemacro = Owned<STATEMACRO, mallocstatemacro, freestatemacro>;
