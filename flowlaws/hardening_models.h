@@ -21,8 +21,9 @@ inline double power_law_slope_at_zero(double K, double n)
 inline void power_law_hardening(double p, double K, double n, double* Rp, double* dRdp)
 {
     if (n > 1)
-        std::printf("WARNING: Exponent of the power law hardening function should be inferior to 1 to be "
-                    "physical (Varnholt p168/177)!\n");
+        std::printf(
+            "WARNING: Exponent of the power law hardening function should be inferior to 1 to be "
+            "physical (Varnholt p168/177)!\n");
     if (p == 0) {
         *Rp = 0.0;
         *dRdp = power_law_slope_at_zero(K, n);

@@ -10,9 +10,10 @@ void compute_R(double p, const MATPROP* mat, double* Rp, double* dRdp)
 {
     const double K = mat->hardmodulus1, H = mat->hardmodulus2, n = mat->hardexp;
     if (p < 0 || n <= 0)
-        fatal("Invalid parameter(s) for the hardening law in function compute_R:\np: %g, hardmod1: %g, hardmod2: %g, "
-              "hardexp: %g\n",
-              p, K, H, n);
+        fatal(
+            "Invalid parameter(s) for the hardening law in function compute_R:\np: %g, hardmod1: %g, hardmod2: %g, "
+            "hardexp: %g\n",
+            p, K, H, n);
     switch (mat->hardmodel) {
     case 1: power_law_hardening(p, K, n, Rp, dRdp); return;
     case 2: saturation_hardening(p, K, n, Rp, dRdp); return;

@@ -4,5 +4,4 @@
 
 #include "state.h"
 
-void initialstate(const MATPROP* matrprop, const MATPROP* inclprop, STATEMACRO* macrot0, STATE* matrt0,
-                  STATE* inclt0);
+void initialstate(const MATPROP* matrprop, const MATPROP* inclprop, STATEMACRO* macrot0, STATE* matrt0, STATE* inclt0);

@@ -3,17 +3,17 @@
 #include "micromech/thstrn_conc.h"
 
 void compute_thstrn_conc(const double* const* C0, const double* eigenstrn0, const double* const* C1,
-                         const double* eigenstrn1, double v1, const double* const* B_eps, double** A_eps,
-                         double* a_eps)
+                         const double* eigenstrn1, double v1, const double* const* B_eps, double** A_eps, double* a_eps)
 {
     // q = C0all eigenstrn0 - C1all eigenstrn1: the eigenstress contrast, since
     // an eigenstrain e is the eigenstress -C e.
-    thstrn_conc(C0, C1, v1, B_eps, A_eps, a_eps, [&](const double* const* C0all, const double* const* C1all, double* q) {
-        double Ce0[6], Ce1[6];
-        contraction42(C0all, eigenstrn0, Ce0);
-        contraction42(C1all, eigenstrn1, Ce1);
-        addtens2(1.0, Ce0, -1.0, Ce1, q);
-    });
+    thstrn_conc(C0, C1, v1, B_eps, A_eps, a_eps,
+                [&](const double* const* C0all, const double* const* C1all, double* q) {
+                    double Ce0[6], Ce1[6];
+                    contraction42(C0all, eigenstrn0, Ce0);
+                    contraction42(C1all, eigenstrn1, Ce1);
+                    addtens2(1.0, Ce0, -1.0, Ce1, q);
+                });
 }
 
 // Cmacro = (v1 C1all B_eps + v0 C0all)(v1 B_eps + v0 I)^-1; the macroscopic

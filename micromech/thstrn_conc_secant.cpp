@@ -5,9 +5,8 @@
 void compute_thstrn_conc(const double* const* C0, const double* Beta0, const double* const* C1, const double* Beta1,
                          double v1, const double* const* B_eps, double** A_eps, double* a_eps)
 {
-    thstrn_conc(C0, C1, v1, B_eps, A_eps, a_eps, [&](const double* const*, const double* const*, double* q) {
-        addtens2(1.0, Beta1, -1.0, Beta0, q);
-    });
+    thstrn_conc(C0, C1, v1, B_eps, A_eps, a_eps,
+                [&](const double* const*, const double* const*, double* q) { addtens2(1.0, Beta1, -1.0, Beta0, q); });
 }
 
 // Beta_macro = v0 Beta0 + v1 Beta1 + v1 (C1all - C0all) a_eps; equal phases

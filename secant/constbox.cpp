@@ -92,8 +92,7 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
         const bool is_incl = material->phase == 1;
         const double* Beta0 = is_incl ? Beta_pred2 : Beta_pred;
         const double* Beta1 = is_incl ? Beta_pred : Beta_pred2;
-        *dstrseq_pred_r =
-            dstrsr_dstrsr_eq2nd(material, material2, dt, dstrn_r, dstrnmacro_r, dstrn_res, Beta0, Beta1);
+        *dstrseq_pred_r = dstrsr_dstrsr_eq2nd(material, material2, dt, dstrn_r, dstrnmacro_r, dstrn_res, Beta0, Beta1);
         strseq_pred = signed_sqrt(second_order_Q(tn, tn_res, dstrs_unload, *dstrseq_pred_r, dstrs_pred_r, Idev));
     } else {
         strseq_pred = vonmises(strs_pred);
@@ -119,11 +118,10 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
     const double G_tld = compute_Gtilde(material, dt);
     *p = tn->p;
     double dstrseq_r = *dstrseq_pred_r;
-    FlowResiduals r = flow_residuals(material, tn, tn_res, N_pred, dstrs_pred_r, *dstrseq_pred_r, G_tld, dt, *p,
-                                     dstrseq_r);
+    FlowResiduals r =
+        flow_residuals(material, tn, tn_res, N_pred, dstrs_pred_r, *dstrseq_pred_r, G_tld, dt, *p, dstrseq_r);
     for (int m = 1; r.res > tol; m++) {
-        const double cp =
-            -(r.dgvdstrseq * dt * r.kstrs + r.kp) / (3 * G_tld * r.dgvdstrseq * dt + (1 - r.dgvdp * dt));
+        const double cp = -(r.dgvdstrseq * dt * r.kstrs + r.kp) / (3 * G_tld * r.dgvdstrseq * dt + (1 - r.dgvdp * dt));
         *p += cp;
         dstrseq_r = dstrseq_r - r.kstrs - 3 * G_tld * cp;
         compute_R(*p, material, &R, &dRdp);
@@ -134,8 +132,8 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
             std::printf("ptn:%g; strstn[0]: %g; dt:%g \n", tn->p, tn->strs[0], dt);
             std::printf("p:%g; dRdp:%g; gv:%g; dgvdstrseq:%g; dgvdp:%g; Gtilde(dt):%g; R: %g\n", *p, dRdp, r.gv,
                         r.dgvdstrseq, r.dgvdp, G_tld, R);
-            std::printf("strseqtr: %g; ftr: %g; dstrseq_r:%g; material->yldstrs: %g\n", strseq_pred, f_pred,
-                        dstrseq_r, material->yldstrs);
+            std::printf("strseqtr: %g; ftr: %g; dstrseq_r:%g; material->yldstrs: %g\n", strseq_pred, f_pred, dstrseq_r,
+                        material->yldstrs);
             std::printf("fabs(kp):%g;  fabs(kstrs/(material->yldstrs))=%g; res:%g; tol:%g\n", std::fabs(r.kp),
                         std::fabs(r.kstrs / material->yldstrs), r.res, tol);
             return 0;

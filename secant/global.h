@@ -19,7 +19,7 @@ extern double strnrate;
 extern double tf;
 extern double initstrn[6];
 extern double initstrs[6];
-extern int stat_moment;  // 1: von Mises of the phase averages; 2: second-order moments
+extern int stat_moment;    // 1: von Mises of the phase averages; 2: second-order moments
 extern char macroop[256];  // "alliso" | "Piso" | "Eshiso"
 extern double testtime;
 extern int nbrtimesteps;

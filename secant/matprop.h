@@ -23,8 +23,8 @@ struct Matprop {
     double G0;         // E0 / (2 (1 + nu))
     double G_inf;      // G0 - sum of Gi
     int nbrGi;
-    double* Gi;  // nbrGi branch shear moduli
-    double* gi;  // nbrGi relaxation times, none zero
+    double* Gi;    // nbrGi branch shear moduli
+    double* gi;    // nbrGi relaxation times, none zero
     double K0;     // E0 / (3 (1 - 2 nu))
     double K_inf;  // K0 - sum of Kj
     int nbrKj;

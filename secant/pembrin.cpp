@@ -42,8 +42,7 @@ void trace_linearization(const MATPROP* material, const STATE* tn, const STATE* 
     print_labelled("tn->pstrn: ", tn->pstrn);
     std::printf("\n --State tn+1 :%g", timetn);
     std::printf("\n f: %g,  p: %g\n", lin.f_pred, tau->p);
-    std::printf("G_tilde : %g, dp:%g, dstrseq_r_pred:%g, temp:%g\n", lin.G_tilde, lin.dp, lin.dstrseq_pred_r,
-                lin.temp);
+    std::printf("G_tilde : %g, dp:%g, dstrseq_r_pred:%g, temp:%g\n", lin.G_tilde, lin.dp, lin.dstrseq_pred_r, lin.temp);
     print_labelled("tau->strs: ", tau->strs);
     print_labelled("tau->strn: ", tau->strn);
     print_labelled("tau->pstrn: ", tau->pstrn);
@@ -65,8 +64,8 @@ int pembrin(const MATPROP* material, const STATE* tn, const STATE* tn_res, const
 {
     // Without correction the diagnostic shows E0 in place of G~.
     Linearization lin{0, 0, material->E0, 0, 0};
-    if (!constbox_vevp(material, tn, tn_res, material2, tn2, tn_res2, dt, dt_unload, dstrn_r, dstrnmacro_r,
-                       &lin.f_pred, &lin.dstrseq_pred_r, tau->strs, &tau->p, tau->pstrn, &tau->strs_eq2nd))
+    if (!constbox_vevp(material, tn, tn_res, material2, tn2, tn_res2, dt, dt_unload, dstrn_r, dstrnmacro_r, &lin.f_pred,
+                       &lin.dstrseq_pred_r, tau->strs, &tau->p, tau->pstrn, &tau->strs_eq2nd))
         return 0;
 
     Mat6 E_tilde;

@@ -40,7 +40,11 @@ bool two_phases(const MATPROP* material1, const MATPROP* material2, double dt, T
         matr = material2, incl = material1;
     else
         return false;
-    *c = {matr->v, incl->v, compute_Gtilde(matr, dt), compute_Gtilde(incl, dt), compute_Ktilde(matr, dt),
+    *c = {matr->v,
+          incl->v,
+          compute_Gtilde(matr, dt),
+          compute_Gtilde(incl, dt),
+          compute_Ktilde(matr, dt),
           compute_Ktilde(incl, dt)};
     return true;
 }
@@ -68,8 +72,7 @@ Derivatives derivatives(int phase, const TwoPhases& c)
         // d(denom_mu)/dmu0 / (2 v0)
         const double ddenom_mu = mu1mu0_1 * dmuE_dmu0 - muE * mu1 / (mu0 * mu0);
         d.dkmacro = -3 * v1 * k0 * k1k0_1 * k1k0_1 * dkE_dmu0 / (denom_k * denom_k);
-        d.dmumacro = (1 + 2 * muE * mu1mu0_1) / denom_mu -
-                     2 * v1 * mu0 * mu1mu0_1 * ddenom_mu / (denom_mu * denom_mu);
+        d.dmumacro = (1 + 2 * muE * mu1mu0_1) / denom_mu - 2 * v1 * mu0 * mu1mu0_1 * ddenom_mu / (denom_mu * denom_mu);
         d.dak = -3 * v1 * k1k0_1 * dkE_dmu0 / (denom_k * denom_k);
         d.damu = -2 * v1 * ddenom_mu / (denom_mu * denom_mu);
         d.ak = -3 * kE * k1k0_1 * v1 / denom_k;

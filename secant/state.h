@@ -15,8 +15,8 @@ struct State {
     double* strs;
     double p;  // accumulated viscoplastic strain
     double* pstrn;
-    double** Si;        // max_nbrGi x 6, deviatoric stress of each shear branch
-    double** Sigma_Hj;  // max_nbrKj x 6, hydrostatic stress of each bulk branch
+    double** Si;                // max_nbrGi x 6, deviatoric stress of each shear branch
+    double** Sigma_Hj;          // max_nbrKj x 6, hydrostatic stress of each bulk branch
     double strs_eq2nd;          // second-order equivalent stress at the end of the step
     double dstrs_unload_eq2nd;  // second-order equivalent stress increment from the residual state
 };

@@ -125,8 +125,8 @@ void compute_sum_Si2exp(const MATPROP* material_prop, double dt, double dt_unloa
     decayed_sum(Si, material_prop->gi, material_prop->nbrGi, dt, &dt_unload, sum_Si2exp);
 }
 
-void compute_sum_SigmaHj2exp(const MATPROP* material_prop, double dt, double dt_unload,
-                             const double* const* Sigma_Hj, double* sum_SigmaHj2exp)
+void compute_sum_SigmaHj2exp(const MATPROP* material_prop, double dt, double dt_unload, const double* const* Sigma_Hj,
+                             double* sum_SigmaHj2exp)
 {
     decayed_sum(Sigma_Hj, material_prop->kaj, material_prop->nbrKj, dt, &dt_unload, sum_SigmaHj2exp);
 }

@@ -31,8 +31,8 @@ void compute_sum_SigmaHjexp(const MATPROP* material_prop, double dt, const doubl
                             double* sum_SigmaHjexp);
 void compute_sum_Si2exp(const MATPROP* material_prop, double dt, double dt_unload, const double* const* Si,
                         double* sum_Si2exp);
-void compute_sum_SigmaHj2exp(const MATPROP* material_prop, double dt, double dt_unload,
-                             const double* const* Sigma_Hj, double* sum_SigmaHj2exp);
+void compute_sum_SigmaHj2exp(const MATPROP* material_prop, double dt, double dt_unload, const double* const* Sigma_Hj,
+                             double* sum_SigmaHj2exp);
 
 // The stress increment from the residual state along N_pred for the equivalent
 // increment dstrseq_r: deviatoric part (2/3) dstrseq_r N_pred, hydrostatic part

@@ -20,7 +20,10 @@ public:
     RunParameters(const RunParameters&) = delete;
     RunParameters& operator=(const RunParameters&) = delete;
 
-    static void set_words(const char* history_word, const char* load_word) { set_loading_words(history_word, load_word); }
+    static void set_words(const char* history_word, const char* load_word)
+    {
+        set_loading_words(history_word, load_word);
+    }
 
 private:
     char history_[256], load_[256];

@@ -175,20 +175,20 @@ TEST(ReturnMapping, FailureIsReportedAndLeavesTheStateOutputsAlone)
     tn->p = 0;
     tn_res->strs[0] = 2;
     Outcome o{};
-    const std::string out = capture_stdout([&] { o = run(ph.mat, tn.get(), tn_res.get(), 0.5, 0.5, uniaxial_increment); });
+    const std::string out =
+        capture_stdout([&] { o = run(ph.mat, tn.get(), tn_res.get(), 0.5, 0.5, uniaxial_increment); });
     EXPECT_EQ(o.ok, 0);
     for (int k = 0; k < 6; k++) EXPECT_EQ(o.strs[k], -777);
     for (int k = 0; k < 6; k++) EXPECT_EQ(o.pstrn[k], -777);
     EXPECT_EQ(o.strs_eq2nd, -777);
     const std::string number = "[-+0-9.e]+";
-    const std::regex report(regex_literal("\n WARNING: Problems of convergence in constbox_VEVP ! \n") +
-                            regex_literal("strs_res[0]=2; dstrn_r[0]=0.02;\n") +
-                            regex_literal("ptn:0; strstn[0]: 3; dt:0.5 \n") + "p:" + number + "; dRdp:0; gv:" +
-                            number + "; dgvdstrseq:" + number + "; dgvdp:" + number + "; Gtilde\\(dt\\):" + number +
-                            "; R: 0\nstrseqtr: " + number + "; ftr: " + number + "; dstrseq_r:" + number +
-                            "; material->yldstrs: 30\n" + regex_literal("fabs(kp):") + number +
-                            regex_literal(";  fabs(kstrs/(material->yldstrs))=") + number + "; res:" + number +
-                            "; tol:1e-08\n");
+    const std::regex report(
+        regex_literal("\n WARNING: Problems of convergence in constbox_VEVP ! \n") +
+        regex_literal("strs_res[0]=2; dstrn_r[0]=0.02;\n") + regex_literal("ptn:0; strstn[0]: 3; dt:0.5 \n") +
+        "p:" + number + "; dRdp:0; gv:" + number + "; dgvdstrseq:" + number + "; dgvdp:" + number +
+        "; Gtilde\\(dt\\):" + number + "; R: 0\nstrseqtr: " + number + "; ftr: " + number + "; dstrseq_r:" + number +
+        "; material->yldstrs: 30\n" + regex_literal("fabs(kp):") + number +
+        regex_literal(";  fabs(kstrs/(material->yldstrs))=") + number + "; res:" + number + "; tol:1e-08\n");
     EXPECT_TRUE(std::regex_match(out, report)) << out;
 }
 

@@ -162,8 +162,8 @@ std::string label(int phase, const Moduli& m, bool residual)
 TEST(SecondOrder, MomentsAreEnergyDerivativesOfMoriTanaka)
 {
     const double k0 = 3333, mu0 = 1111;
-    const Moduli cases[] = {{k0, mu0, 5 * k0, 20 * mu0, 0.2}, {k0, mu0, 0.3 * k0, 0.1 * mu0, 0.6},
-                            {k0, mu0, 2 * k0, 0.5 * mu0, 0.35}};
+    const Moduli cases[] = {
+        {k0, mu0, 5 * k0, 20 * mu0, 0.2}, {k0, mu0, 0.3 * k0, 0.1 * mu0, 0.6}, {k0, mu0, 2 * k0, 0.5 * mu0, 0.35}};
     for (const Moduli& m : cases)
         for (int phase : {0, 1})
             for (bool residual : {false, true}) {
@@ -232,7 +232,8 @@ TEST(SecondOrder, ZeroVolumeFractionGivesTheDiluteLimit)
     const double eq1 = eqstrn(e1);
     // equal stress-free terms, so only the dilute strain counts
     EXPECT_NEAR(dstrn_dstrn_eq2nd(&none.mat, &matr.mat, 1.0, dstrnmacro, Beta0, Beta0), eq1 * eq1, 1e-12 * eq1 * eq1);
-    EXPECT_TRUE(std::isfinite(dstrnr_dstrnr_eq2nd(&none.mat, &matr.mat, 1.0, dstrn_r, dstrnmacro, dstrn_res, Beta0, Beta1)));
+    EXPECT_TRUE(
+        std::isfinite(dstrnr_dstrnr_eq2nd(&none.mat, &matr.mat, 1.0, dstrn_r, dstrnmacro, dstrn_res, Beta0, Beta1)));
 
     for (bool residual : {false, true}) {
         const Moduli no_matrix{k0, mu0, k1, mu1, 1.0}, little_matrix{k0, mu0, k1, mu1, 1 - 1e-8};

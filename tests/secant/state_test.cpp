@@ -107,9 +107,9 @@ TEST(SecantState, DumpsExactly)
     M->Beta_macro[5] = -1;
     const std::string zeros = "\t 0\t\t 0\t\t 0\t\t 0\t\t 0\t\t 0\t\n";
     const std::string zero_row = "\t 0\t \t 0\t \t 0\t \t 0\t \t 0\t \t 0\t \n";
-    const std::string body = "\t 0\t\t 1\t\t 0\t\t 0\t\t 0\t\t 0\t\nstrs:" + zeros + "Cmacro:" +
-                             "\t 4\t \t 0\t \t 0\t \t 0\t \t 0\t \t 0\t \n" + zero_row + zero_row + zero_row + zero_row +
-                             zero_row + "\nBeta_macro:\t 0\t\t 0\t\t 0\t\t 0\t\t 0\t\t -1\t\n\n";
+    const std::string body = "\t 0\t\t 1\t\t 0\t\t 0\t\t 0\t\t 0\t\nstrs:" + zeros +
+                             "Cmacro:" + "\t 4\t \t 0\t \t 0\t \t 0\t \t 0\t \t 0\t \n" + zero_row + zero_row +
+                             zero_row + zero_row + zero_row + "\nBeta_macro:\t 0\t\t 0\t\t 0\t\t 0\t\t 0\t\t -1\t\n\n";
     EXPECT_EQ(capture_stdout([&] { fprintstatemacro(stdout, M.get()); }), "strn:" + body);
     EXPECT_EQ(capture_stdout([&] { printstatemacro(M.get()); }), "\nstrn:" + body);
 }

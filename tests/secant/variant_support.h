@@ -30,7 +30,10 @@ public:
         testtime = 0;
     }
 
-    static void set_words(const char* history_word, const char* load_word) { set_loading_words(history_word, load_word); }
+    static void set_words(const char* history_word, const char* load_word)
+    {
+        set_loading_words(history_word, load_word);
+    }
 
 private:
     SavedGlobals saved_;

@@ -12,7 +12,8 @@ public:
     SavedGlobals& operator=(const SavedGlobals&) = delete;
     ~SavedGlobals()
     {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) std::memcpy(it->where, it->bytes.data(), it->bytes.size());
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            std::memcpy(it->where, it->bytes.data(), it->bytes.size());
     }
 
     template <class T>
