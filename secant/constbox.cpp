@@ -103,7 +103,9 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
     compute_R(tn->p, material, &R, &dRdp);
     const double f_pred = strseq_pred - R - material->yldstrs;
     *ftr = f_pred;
-    if (f_pred <= 0) {
+    // A predictor without deviatoric increment gives the flow no direction
+    // (N_pred would be 0/0): such a step stays viscoelastic.
+    if (f_pred <= 0 || *dstrseq_pred_r == 0) {
         copyvect(strs_pred, strs, 6);
         *p = tn->p;
         copyvect(tn->pstrn, pstrn, 6);
@@ -111,10 +113,9 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
         return 1;
     }
 
-    // Viscoplastic correction along N_pred; a predictor without deviatoric
-    // increment has no direction and keeps its deviator.
+    // Viscoplastic correction along N_pred.
     double N_pred[6];
-    addtens2(*dstrseq_pred_r != 0 ? 1.5 / *dstrseq_pred_r : 0.0, S_pred, 0.0, nullptr, N_pred);
+    addtens2(1.5 / *dstrseq_pred_r, S_pred, 0.0, nullptr, N_pred);
     const double G_tld = compute_Gtilde(material, dt);
     *p = tn->p;
     double dstrseq_r = *dstrseq_pred_r;

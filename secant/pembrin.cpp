@@ -81,6 +81,7 @@ int pembrin(const MATPROP* material, const STATE* tn, const STATE* tn_res, const
         // by 1 - temp and keeps its hydrostatic part.
         lin.G_tilde = compute_Gtilde(material, dt);
         lin.dp = tau->p - tn->p;
+        // no deviatoric increment: the return mapping kept the step viscoelastic (dp = 0)
         lin.temp = lin.dstrseq_pred_r != 0 ? 3 * lin.G_tilde * lin.dp / lin.dstrseq_pred_r : 0.0;
         Mat6 Idev, P;
         compute_Idev(Idev);

@@ -120,6 +120,24 @@ TEST(ReturnMapping, OnTheYieldSurfaceOrWithoutFlowTheStressIsThePredictor)
     for (int k = 0; k < 6; k++) EXPECT_EQ(still.pstrn[k], 0.0);
 }
 
+// A residual stress beyond yield and no deviatoric increment: the flow has no
+// direction, and the step stays viscoelastic instead of producing 0/0.
+TEST(ReturnMapping, NoDeviatoricIncrementStaysViscoelastic)
+{
+    RunParameters params("monotonic", "uniaxial_1");
+    Phase ph(3000, 0.35, 30);
+    OwnedState tn;
+    tn->strs[0] = 60;
+    const double zero[6] = {};
+    const Outcome o = run(ph.mat, tn.get(), tn.get(), 1.0, 1.0, zero);
+    ASSERT_EQ(o.ok, 1);
+    EXPECT_GT(o.ftr, 0);
+    EXPECT_EQ(o.dstrseq_pred_r, 0.0);
+    EXPECT_EQ(o.p, 0.0);
+    for (int k = 0; k < 6; k++) EXPECT_EQ(o.strs[k], tn->strs[k]);
+    for (int k = 0; k < 6; k++) EXPECT_EQ(o.pstrn[k], 0.0);
+}
+
 // Norton with exponent 1 and linear hardening has a closed-form backward-Euler
 // return: dp = f_pred / (3 G~ + H + sy / (A dt)), the stress pulled back along
 // the predictor's direction by 2 G~ dp N. A large A is the rate-independent

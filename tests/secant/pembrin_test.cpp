@@ -101,6 +101,25 @@ TEST(SecantBox, ReproducesTheReturnMappingStress)
         }
 }
 
+TEST(SecantBox, NoDeviatoricIncrementGivesTheStepStiffness)
+{
+    RunParameters params("monotonic", "uniaxial_1");
+    Phase ph(3000, 0.35, 30);
+    OwnedState tn, tau;
+    tn->strs[0] = 60;  // beyond yield
+    const double zero[6] = {};
+    Mat6 C_sec, E_tilde;
+    double Beta_sec[6];
+    ASSERT_EQ(pembrin(&ph.mat, tn.get(), tn.get(), &ph.mat, tn.get(), tn.get(), 1.0, 1.0, 1.0, zero, zero, tau.get(),
+                      C_sec, Beta_sec),
+              1);
+    compute_Etilde(&ph.mat, 1.0, E_tilde);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(Beta_sec[i], 0.0);
+        for (int j = 0; j < 6; j++) EXPECT_EQ(C_sec[i][j], E_tilde[i][j]);
+    }
+}
+
 TEST(SecantBox, FailureLeavesTheOperatorsAlone)
 {
     RunParameters params("monotonic", "uniaxial_1");
