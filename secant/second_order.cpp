@@ -14,6 +14,10 @@
 // and the stress-free term Beta_macro = v0 Beta0 + v1 Beta1 + (ak Ivol + amu Idev) : (Beta1 - Beta0),
 // ak = (kmacro - k0)/(k1 - k0) - v1, amu = (mumacro - mu0)/(mu1 - mu0) - v1.
 //
+// The squared equivalent strain of phase r is
+//   [dBeta_macro/dmu_r . dstrnmacro_r + 3 dmumacro/dmu_r eq^2 + dkmacro/dmu_r tr^2] / (3 v_r),
+// less (db . dstrn_r)/3 when the phase's own term moves with mu_r by db.
+//
 // Two rewritings keep every value finite:
 // - (kmacro - k0)/(k1 - k0) = v1/denom_k and (mumacro - mu0)/(mu1 - mu0) = v1/denom_mu
 //   exactly, so ak = -3 kE r v0 v1/denom_k and amu = -2 muE rho v0 v1/denom_mu (v0 + v1 = 1)
