@@ -59,3 +59,35 @@ inline void thstrn_conc_of_contrast(const double* const* C0all, const double* co
     addtens4(1.0, A_eps, -1.0, I, A_minus_I);
     contraction442(A_minus_I, N, q, a_eps);
 }
+
+// compute_thstrn_conc of either program; contrast(C0all, C1all, q) writes the
+// program's stress-free contrast q.
+template <class Contrast>
+inline void thstrn_conc(const double* const* C0, const double* const* C1, double v1, const double* const* B_eps,
+                        double** A_eps, double* a_eps, Contrast contrast)
+{
+    Mat6 C0all, C1all;
+    compute_C0all_C1all(C0, C1, C0all, C1all);
+    if (equal_phases(C0all, C1all)) {
+        uniform_conc(A_eps, a_eps);
+        return;
+    }
+    double q[6];
+    contrast(C0all, C1all, q);
+    thstrn_conc_of_contrast(C0all, C1all, q, v1, B_eps, A_eps, a_eps);
+}
+
+// Cmacro = (v1 C1all B_eps + v0 C0all) K with K = (v1 B_eps + v0 I)^-1, K
+// returned too.
+inline void homog_stiffness(const double* const* C0all, const double* const* C1all, double v1,
+                            const double* const* B_eps, double** Cmacro, double** K)
+{
+    const double v0 = 1 - v1;
+    const Mat6 I = mat6_identity();
+    Mat6 E, C1B, num;
+    addtens4(v1, B_eps, v0, I, E);
+    inverse_or_fatal(E, K, "Error occured in inversion of (v1*B_eps+(1-v1)*I) in homog_tens_thel\n");
+    contraction44(C1all, B_eps, C1B);
+    addtens4(v1, C1B, v0, C0all, num);
+    contraction44(num, K, Cmacro);
+}

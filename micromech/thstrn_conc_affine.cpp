@@ -3,22 +3,17 @@
 #include "micromech/thstrn_conc.h"
 
 void compute_thstrn_conc(const double* const* C0, const double* eigenstrn0, const double* const* C1,
-                         const double* eigenstrn1, double v1, const double* const* B_eps, double** A_eps,
-                         double* a_eps)
+                         const double* eigenstrn1, double v1, const double* const* B_eps, double** A_eps, double* a_eps)
 {
-    Mat6 C0all, C1all;
-    compute_C0all_C1all(C0, C1, C0all, C1all);
-    if (equal_phases(C0all, C1all)) {
-        uniform_conc(A_eps, a_eps);
-        return;
-    }
     // q = C0all eigenstrn0 - C1all eigenstrn1: the eigenstress contrast, since
     // an eigenstrain e is the eigenstress -C e.
-    double Ce0[6], Ce1[6], q[6];
-    contraction42(C0all, eigenstrn0, Ce0);
-    contraction42(C1all, eigenstrn1, Ce1);
-    addtens2(1.0, Ce0, -1.0, Ce1, q);
-    thstrn_conc_of_contrast(C0all, C1all, q, v1, B_eps, A_eps, a_eps);
+    thstrn_conc(C0, C1, v1, B_eps, A_eps, a_eps,
+                [&](const double* const* C0all, const double* const* C1all, double* q) {
+                    double Ce0[6], Ce1[6];
+                    contraction42(C0all, eigenstrn0, Ce0);
+                    contraction42(C1all, eigenstrn1, Ce1);
+                    addtens2(1.0, Ce0, -1.0, Ce1, q);
+                });
 }
 
 // Cmacro = (v1 C1all B_eps + v0 C0all)(v1 B_eps + v0 I)^-1; the macroscopic
@@ -33,12 +28,8 @@ void homog_tens_thel(const double* const* C0, const double* alpha0, const double
     compute_C0all_C1all(C0, C1, C0all, C1all);
 
     const Mat6 I = mat6_identity();
-    Mat6 E, K, C1B, num;
-    addtens4(v1, B_eps, v0, I, E);
-    inverse_or_fatal(E, K, "Error occured in inversion of (v1*B_eps+(1-v1)*I) in homog_tens_thel\n");
-    contraction44(C1all, B_eps, C1B);
-    addtens4(v1, C1B, v0, C0all, num);
-    contraction44(num, K, Cmacro);
+    Mat6 K;
+    homog_stiffness(C0all, C1all, v1, B_eps, Cmacro, K);
 
     double Ca0[6], Ca1[6], mean[6], betabarre[6];
     contraction42(C0all, alpha0, Ca0);

@@ -10,7 +10,7 @@
 #include "global.h"
 #include "laplace.h"
 #include "tensor/matrix.h"
-#include "tests/affine/quadrature.h"
+#include "tests/support/quadrature.h"
 #include "tests/support/run_program.h"
 
 namespace {

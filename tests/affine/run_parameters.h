@@ -6,22 +6,15 @@
 
 #include "global.h"
 #include "matprop.h"
+#include "tests/shared/loading_parameters.h"
 
 class RunParameters {
 public:
     RunParameters(const char* history_word, const char* load_word)
     {
         save();
-        set_words(history_word, load_word);
-        strnratio = 1;
-        strnrate = 0.001;
-        tf = 1;
-        nbrcycles = 1;
-        nbrtimesteps = 10;
-        for (int i = 0; i < 6; i++) initstrn[i] = initstrs[i] = 0.0;
+        set_loading_parameters(history_word, load_word);
         nbrcolloc = 2;
-        max_nbrGi = 0;
-        max_nbrKj = 0;
     }
     ~RunParameters() { restore(); }
     RunParameters(const RunParameters&) = delete;
@@ -29,8 +22,7 @@ public:
 
     static void set_words(const char* history_word, const char* load_word)
     {
-        std::strcpy(history, history_word);
-        std::strcpy(load, load_word);
+        set_loading_words(history_word, load_word);
     }
 
 private:

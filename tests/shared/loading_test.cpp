@@ -8,7 +8,7 @@
 #include "tensor/isotropic.h"
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
-#include "tests/affine/run_parameters.h"
+#include "variant_support.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -67,9 +67,10 @@ TEST(LoadingHistory, TimeStep)
     RunParameters params("creep", "uniaxial_1");
     tf = 1000;
     nbrtimesteps = 7;
-    EXPECT_EQ(getdt(), 5.0);
+    const double fixed_step = 1000.0 / expected_relaxation_creep_steps;  // 5 in halvorn, 10 in drevik
+    EXPECT_EQ(getdt(), fixed_step);
     RunParameters::set_words("relaxation", "strain");
-    EXPECT_EQ(getdt(), 5.0);
+    EXPECT_EQ(getdt(), fixed_step);
     RunParameters::set_words("monotonic", "strain");
     EXPECT_EQ(getdt(), 1000.0 / 7);
 }

@@ -10,7 +10,7 @@
 #include "micromech/micromech.h"
 #include "tensor/isotropic.h"
 #include "tensor/matrix.h"
-#include "tests/affine/quadrature.h"
+#include "tests/support/quadrature.h"
 #include "tests/support/run_program.h"
 
 namespace {

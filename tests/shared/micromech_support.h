@@ -25,6 +25,17 @@ inline Mat6 hooke_k_mu(double k, double mu)
     return C;
 }
 
+// Hashin-Shtrikman bound with phase 0 as reference (the lower bound when
+// phase 0 is the softer).
+inline double hs_bulk(double k0, double mu0, double k1, double v1)
+{
+    return k0 + v1 / (1 / (k1 - k0) + 3 * (1 - v1) / (3 * k0 + 4 * mu0));
+}
+inline double hs_shear(double k0, double mu0, double mu1, double v1)
+{
+    return mu0 + v1 / (1 / (mu1 - mu0) + 6 * (1 - v1) * (k0 + 2 * mu0) / (5 * mu0 * (3 * k0 + 4 * mu0)));
+}
+
 inline Mat6 hooke_E_nu(double E, double nu)
 {
     Mat6 C;
@@ -71,4 +82,26 @@ inline double max_abs_diff(const double* const* A, const double* const* B)
     for (int i = 0; i < 6; i++)
         for (int j = 0; j < 6; j++) m = std::max(m, std::fabs(A[i][j] - B[i][j]));
     return m;
+}
+
+inline double max_abs6(const double* a, const double* b)
+{
+    double m = 0;
+    for (int i = 0; i < 6; i++) m = std::max(m, std::fabs(a[i] - b[i]));
+    return m;
+}
+
+struct Composite {
+    Mat6 C0, C1, B_eps;
+    MATPROP incl;
+};
+
+// Glass-like fibres in a soft matrix, a shape and orientation that leave no
+// symmetry to hide behind.
+inline Composite fibre_composite(const char* model, double v1)
+{
+    set_schemes(model, "Eshiso");
+    Composite c{hooke_E_nu(3.0, 0.35), hooke_E_nu(70.0, 0.2), Mat6(), inclusions(v1, 4.0, 20, 35, 10)};
+    compute_strn_conc(c.C0, c.C1, &c.incl, c.B_eps);
+    return c;
 }

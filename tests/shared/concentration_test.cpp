@@ -11,21 +11,10 @@
 #include "tensor/isotropic.h"
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
-#include "tests/affine/micromech_support.h"
+#include "tests/shared/micromech_support.h"
 #include "tests/support/run_program.h"
 
 namespace {
-
-// Hashin-Shtrikman bound with phase 0 as reference (the lower bound when
-// phase 0 is the softer).
-double hs_bulk(double k0, double mu0, double k1, double v1)
-{
-    return k0 + v1 / (1 / (k1 - k0) + 3 * (1 - v1) / (3 * k0 + 4 * mu0));
-}
-double hs_shear(double k0, double mu0, double mu1, double v1)
-{
-    return mu0 + v1 / (1 / (mu1 - mu0) + 6 * (1 - v1) * (k0 + 2 * mu0) / (5 * mu0 * (3 * k0 + 4 * mu0)));
-}
 
 // Moduli quoted to ~1e-13 relative after a few well-conditioned 6x6 inversions.
 constexpr double rel = 1e-12;

@@ -1,11 +1,11 @@
-// Hardening and viscoplastic flow functions of halvorn.
+// Hardening models 1 and 2 and the viscoplastic flow functions, the same in
+// both programs.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "flowlaws/flowlaws.h"
-#include "flowlaws/hardening_affine.h"
-#include "tests/affine/run_parameters.h"
+#include "variant_support.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -19,8 +19,10 @@ struct Hardening {
 
 Hardening hardening(double p, int model, double K, double n, double sy = 300)
 {
+    TestPhase ph(200000, 0.3, sy);
+    ph.hardening(model, K, n);
     Hardening h{-1, -1};
-    compute_R(p, model, K, n, sy, &h.R, &h.dRdp);
+    hardening_of_material(p, &ph.mat, &h.R, &h.dRdp);
     return h;
 }
 
@@ -57,7 +59,6 @@ TEST(Hardening, ValuesAtAndAwayFromZero)
         {0, 1, 2.0, 0, 0, power_law_warning},
         {0.04, 1, 0.5, 0.2 * K, 2.5 * K, ""},
         {0, 2, 3.0, 0, 3 * K, ""},
-        {0, 3, 0.4, 0, 0.4 * K * 300, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("model " + std::to_string(c.model) + " n=" + std::to_string(c.n) + " p=" + std::to_string(c.p));
@@ -85,7 +86,7 @@ TEST(Hardening, SlopeIsTheDerivative)
     struct Case {
         int model;
         double K, n;
-    } cases[] = {{1, 500, 0.3}, {1, 800, 1.0}, {2, 400, 25}, {3, 60, 0.2}, {3, 0, 0.5}};
+    } cases[] = {{1, 500, 0.3}, {1, 800, 1.0}, {2, 400, 25}};
     for (const Case& c : cases) {
         for (double p : {1e-4, 0.01, 0.2}) {
             SCOPED_TRACE("model " + std::to_string(c.model) + " p=" + std::to_string(p));
@@ -94,17 +95,10 @@ TEST(Hardening, SlopeIsTheDerivative)
             EXPECT_NEAR(hardening(p, c.model, c.K, c.n).dRdp, fd, 1e-6 * std::fabs(fd) + 1e-6);
         }
     }
-    EXPECT_EQ(hardening(0.3, 3, 0, 0.5).R, 0.0);  // K = 0: no hardening at all
 }
 
-TEST(Hardening, InvalidParametersAreFatal)
+TEST(Hardening, UnknownModelIsFatal)
 {
-    EXPECT_FATAL(hardening(-1e-12, 1, 100, 0.5),
-                 "Invalid parameter(s) for the hardening law in function compute_R:\np: -1e-12, hardmod: 100, "
-                 "hardesp: 0.5\n");
-    EXPECT_FATAL(hardening(0.1, 2, 100, 0),
-                 "Invalid parameter(s) for the hardening law in function compute_R:\np: 0.1, hardmod: 100, "
-                 "hardesp: 0\n");
     EXPECT_FATAL(hardening(0.1, 4, 100, 1), "parameter chhard invalid in function compute_R\n");
 }
 
@@ -119,8 +113,8 @@ TEST(ViscousFlow, DerivativesMatchFiniteDifferences)
         double A, n, m;
     } cases[] = {{1, 2e-3, 3, 0}, {2, 1e-12, 4, 0.3}, {3, 5e-4, 5, 0}, {4, 1e-3, 2.5, 0}};
     for (const Case& c : cases) {
-        Phase ph("EVP", 200000, 0.3, 200);
-        ph.mat.hardmodel = 1, ph.mat.hardmodulus = 600, ph.mat.hardexp = 0.4;
+        TestPhase ph(200000, 0.3, 200);
+        ph.hardening(1, 600, 0.4);
         ph.mat.viscmodel = c.model, ph.mat.visccoef = c.A, ph.mat.viscexp1 = c.n, ph.mat.viscexp2 = c.m;
         const double s = 450, p = 0.02;
         SCOPED_TRACE("viscmodel " + std::to_string(c.model));
@@ -137,8 +131,8 @@ TEST(ViscousFlow, DerivativesMatchFiniteDifferences)
 TEST(ViscousFlow, BelowYieldAndSpecialCases)
 {
     RunParameters params("monotonic", "uniaxial_1");
-    Phase ph("EVP", 200000, 0.3, 200);
-    ph.linear_hardening(1000);
+    TestPhase ph(200000, 0.3, 200);
+    ph.hardening(1, 1000, 1);
     const double below = 150;  // f < 0 at p = 0
 
     ph.norton(2e-3, 3);
@@ -151,7 +145,7 @@ TEST(ViscousFlow, BelowYieldAndSpecialCases)
     ph.mat.viscmodel = 2, ph.mat.visccoef = 1e-12, ph.mat.viscexp1 = 4, ph.mat.viscexp2 = 0.3;
     f = flow(below, 0, ph.mat);
     expect_flow(f, {0, 0, 1e12});
-    ph.linear_hardening(0);  // so that R is the same at p = 0 and at 1e-12
+    ph.hardening(1, 0, 1);  // so that R is the same at p = 0 and at 1e-12
     const Flow at_zero = flow(300, 0, ph.mat), at_tiny = flow(300, 1e-12, ph.mat);
     expect_flow(at_zero, at_tiny);
 
@@ -166,8 +160,8 @@ TEST(ViscousFlow, BelowYieldAndSpecialCases)
 TEST(ViscousFlow, NortonModelsAgreeWithoutHardening)
 {
     RunParameters params("monotonic", "uniaxial_1");
-    Phase ph("EVP", 200000, 0.3, 200);
-    ph.linear_hardening(0);
+    TestPhase ph(200000, 0.3, 200);
+    ph.hardening(1, 0, 1);
     ph.norton(2e-3, 3);
     const Flow norton = flow(350, 0.05, ph.mat);
     ph.mat.viscmodel = 4;
@@ -181,7 +175,7 @@ TEST(ViscousFlow, NortonModelsAgreeWithoutHardening)
 TEST(ViscousFlow, NortonParameterWarningOnEveryCall)
 {
     RunParameters params("monotonic", "uniaxial_1");
-    Phase ph("EVP", 200000, 0.3, 200);
+    TestPhase ph(200000, 0.3, 200);
     ph.norton(-1, 3);
     const std::string message =
         "Invalid value of the creep coefficient (must be > 0) or creep exponent1 (must be > 1 for continuous "
@@ -195,7 +189,7 @@ TEST(ViscousFlow, NortonParameterWarningOnEveryCall)
 TEST(ViscousFlow, InvalidParametersAreFatal)
 {
     RunParameters params("monotonic", "uniaxial_1");
-    Phase ph("EVP", 200000, 0.3, 200);
+    TestPhase ph(200000, 0.3, 200);
     ph.mat.viscmodel = 2, ph.mat.visccoef = 0, ph.mat.viscexp1 = 1;
     EXPECT_FATAL(flow(300, 0, ph.mat),
                  "Invalid value of the creep coefficient (must be > 0) or creep exponent1 (must be > 0) in the 3 "

@@ -1,0 +1,12 @@
+#include "matprop.h"
+
+#include <cstdlib>
+
+void freematprop(MATPROP* prop)
+{
+    std::free(prop->Gi);
+    std::free(prop->gi);
+    std::free(prop->Kj);
+    std::free(prop->kaj);
+    prop->Gi = prop->gi = prop->Kj = prop->kaj = nullptr;
+}

@@ -1,0 +1,175 @@
+#include "second_order.h"
+
+#include <cmath>
+
+#include "tensor/isotropic.h"
+#include "tensor/matrix.h"
+#include "tensor/secant_only.h"
+#include "tensor/tensor.h"
+#include "viscoelastic.h"
+
+// Mori-Tanaka moduli of spheres, with r = k1/k0 - 1, rho = mu1/mu0 - 1:
+//   kmacro/k0  = ((1 + 3 kE r) v0 + (k1/k0) v1) / denom_k,    denom_k  = (1 + 3 kE r) v0 + v1,
+//   mumacro/mu0 = ((1 + 2 muE rho) v0 + (mu1/mu0) v1) / denom_mu, denom_mu = (1 + 2 muE rho) v0 + v1,
+// and the stress-free term Beta_macro = v0 Beta0 + v1 Beta1 + (ak Ivol + amu Idev) : (Beta1 - Beta0),
+// ak = (kmacro - k0)/(k1 - k0) - v1, amu = (mumacro - mu0)/(mu1 - mu0) - v1.
+//
+// The squared equivalent strain of phase r is
+//   [dBeta_macro/dmu_r . dstrnmacro_r + 3 dmumacro/dmu_r eq^2 + dkmacro/dmu_r tr^2] / (3 v_r),
+// less (db . dstrn_r)/3 when the phase's own term moves with mu_r by db.
+//
+// Two rewritings keep every value finite:
+// - (kmacro - k0)/(k1 - k0) = v1/denom_k and (mumacro - mu0)/(mu1 - mu0) = v1/denom_mu
+//   exactly, so ak = -3 kE r v0 v1/denom_k and amu = -2 muE rho v0 v1/denom_mu (v0 + v1 = 1)
+//   and their derivatives are those of v1/denom: no 0/0 when a phase's step
+//   modulus equals the other's (they tend to 0 and to finite slopes).
+// - Every derivative of the phase-r moment carries v_r as a factor, which is
+//   divided out by hand below (the "per v" values), so the moment of a phase of
+//   zero volume fraction is its limit as the fraction tends to zero (for the
+//   inclusions, the dilute Eshelby value) instead of 0/0.
+
+namespace {
+
+struct TwoPhases {
+    double v0, v1, mu0, mu1, k0, k1;
+};
+
+// Index 0 is the matrix, 1 the inclusions, whichever record is material1.
+bool two_phases(const MATPROP* material1, const MATPROP* material2, double dt, TwoPhases* c)
+{
+    const MATPROP *matr, *incl;
+    if (material1->phase == 0)
+        matr = material1, incl = material2;
+    else if (material1->phase == 1)
+        matr = material2, incl = material1;
+    else
+        return false;
+    *c = {matr->v,
+          incl->v,
+          compute_Gtilde(matr, dt),
+          compute_Gtilde(incl, dt),
+          compute_Ktilde(matr, dt),
+          compute_Ktilde(incl, dt)};
+    return true;
+}
+
+// Derivatives of the macroscopic moduli and of the coefficients of Beta_macro
+// with respect to material1's shear modulus, each divided by material1's
+// volume fraction; ak, amu likewise divided.
+struct Derivatives {
+    double dkmacro, dmumacro, dak, damu, ak, amu;
+    double tmp2_sign;  // how material1's own stress-free term enters through ak, amu
+};
+
+Derivatives derivatives(int phase, const TwoPhases& c)
+{
+    const double v0 = c.v0, v1 = c.v1, mu0 = c.mu0, mu1 = c.mu1, k0 = c.k0;
+    const double kE = k0 / (3 * k0 + 4 * mu0);
+    const double muE = 3 * (2 * mu0 + k0) / (5 * (3 * k0 + 4 * mu0));
+    const double k1k0_1 = c.k1 / k0 - 1, mu1mu0_1 = mu1 / mu0 - 1;
+    const double denom_k = (1 + 3 * kE * k1k0_1) * v0 + v1;
+    const double denom_mu = (1 + 2 * muE * mu1mu0_1) * v0 + v1;
+    Derivatives d;
+    if (phase == 0) {  // per v0, with respect to mu0
+        const double dkE_dmu0 = -4 * k0 / std::pow(4 * mu0 + 3 * k0, 2);
+        const double dmuE_dmu0 = 6 * k0 / (5 * std::pow(4 * mu0 + 3 * k0, 2));
+        // d(denom_mu)/dmu0 / (2 v0)
+        const double ddenom_mu = mu1mu0_1 * dmuE_dmu0 - muE * mu1 / (mu0 * mu0);
+        d.dkmacro = -3 * v1 * k0 * k1k0_1 * k1k0_1 * dkE_dmu0 / (denom_k * denom_k);
+        d.dmumacro = (1 + 2 * muE * mu1mu0_1) / denom_mu - 2 * v1 * mu0 * mu1mu0_1 * ddenom_mu / (denom_mu * denom_mu);
+        d.dak = -3 * v1 * k1k0_1 * dkE_dmu0 / (denom_k * denom_k);
+        d.damu = -2 * v1 * ddenom_mu / (denom_mu * denom_mu);
+        d.ak = -3 * kE * k1k0_1 * v1 / denom_k;
+        d.amu = -2 * muE * mu1mu0_1 * v1 / denom_mu;
+        d.tmp2_sign = -1;
+    } else {  // per v1, with respect to mu1; kmacro does not depend on mu1
+        d.dkmacro = 0;
+        d.dmumacro = (denom_mu - 2 * v0 * mu1mu0_1 * muE) / (denom_mu * denom_mu);
+        d.dak = 0;
+        d.damu = -2 * v0 * muE / (mu0 * denom_mu * denom_mu);
+        d.ak = -3 * kE * k1k0_1 * v0 / denom_k;
+        d.amu = -2 * muE * mu1mu0_1 * v0 / denom_mu;
+        d.tmp2_sign = 1;
+    }
+    return d;
+}
+
+// (a Ivol + b Idev) : x
+void vol_dev(double a, double b, const double* x, double* out)
+{
+    const double h = trace(x) / 3;
+    for (int k = 0; k < 6; k++) {
+        const double vol = k < 3 ? h : 0.0;
+        out[k] = a * vol + b * (x[k] - vol);
+    }
+}
+
+// The squared equivalent strain of material1; db, the derivative of its own
+// stress-free term with respect to its shear modulus, is null for the
+// increment from the start state.
+double squared_eqstrn(const MATPROP* material1, const MATPROP* material2, double dt, const double* dstrnmacro_r,
+                      const double* Beta0, const double* Beta1, const double* db, const double* dstrn_r)
+{
+    TwoPhases c;
+    if (!two_phases(material1, material2, dt, &c)) return 0.0;
+    const Derivatives d = derivatives(material1->phase, c);
+    double B1_B0[6], dBetamacro[6];
+    addtens2(1.0, Beta1, -1.0, Beta0, B1_B0);
+    vol_dev(d.dak, d.damu, B1_B0, dBetamacro);
+    if (db) {
+        double tmp2[6];
+        vol_dev(d.ak, d.amu, db, tmp2);
+        for (int k = 0; k < 6; k++) dBetamacro[k] += d.tmp2_sign * tmp2[k] + db[k];
+    }
+    const double tr = trace(dstrnmacro_r), eq = eqstrn(dstrnmacro_r);
+    double e = (contraction22(dBetamacro, dstrnmacro_r) + 3 * d.dmumacro * eq * eq + d.dkmacro * tr * tr) / 3;
+    if (db) e -= contraction22(db, dstrn_r) / 3;
+    return e;
+}
+
+// Squared equivalent stress of C~ : dstrn_r + b for the squared equivalent
+// strain e: (3/2) b':b' + 6 G dstrn_r : b' + 9 G^2 e, b' = Idev : b.
+double squared_eqstrs(const MATPROP* material1, double dt, const double* dstrn_r, const double* Beta0,
+                      const double* Beta1, double e)
+{
+    if (material1->phase != 0 && material1->phase != 1) return 0.0;
+    const double* b = material1->phase == 0 ? Beta0 : Beta1;
+    const double G = compute_Gtilde(material1, dt);
+    Mat6 Idev;
+    compute_Idev(Idev);
+    return 1.5 * contraction242(b, Idev, b) + 6 * G * contraction242(dstrn_r, Idev, b) + 9 * G * G * e;
+}
+
+}  // namespace
+
+double signed_sqrt(double Q) { return Q >= 0 ? std::sqrt(Q) : -std::sqrt(-Q); }
+
+double dstrn_dstrn_eq2nd(const MATPROP* material1, const MATPROP* material2, double dt, const double* dstrnmacro_r,
+                         const double* Beta0, const double* Beta1)
+{
+    return squared_eqstrn(material1, material2, dt, dstrnmacro_r, Beta0, Beta1, nullptr, nullptr);
+}
+
+double dstrnr_dstrnr_eq2nd(const MATPROP* material1, const MATPROP* material2, double dt, const double* dstrn_r,
+                           const double* dstrnmacro_r, const double* dstrn_res, const double* Beta0,
+                           const double* Beta1)
+{
+    double db[6];  // -2 Idev : dstrn_res
+    vol_dev(0.0, -2.0, dstrn_res, db);
+    return squared_eqstrn(material1, material2, dt, dstrnmacro_r, Beta0, Beta1, db, dstrn_r);
+}
+
+double dstrs_dstrs_eq2nd(const MATPROP* material1, const MATPROP* material2, double dt, const double* dstrn_r,
+                         const double* dstrnmacro_r, const double* Beta0, const double* Beta1)
+{
+    const double e = dstrn_dstrn_eq2nd(material1, material2, dt, dstrnmacro_r, Beta0, Beta1);
+    return signed_sqrt(squared_eqstrs(material1, dt, dstrn_r, Beta0, Beta1, e));
+}
+
+double dstrsr_dstrsr_eq2nd(const MATPROP* material1, const MATPROP* material2, double dt, const double* dstrn_r,
+                           const double* dstrnmacro_r, const double* dstrn_res, const double* Beta0,
+                           const double* Beta1)
+{
+    const double e = dstrnr_dstrnr_eq2nd(material1, material2, dt, dstrn_r, dstrnmacro_r, dstrn_res, Beta0, Beta1);
+    return signed_sqrt(squared_eqstrs(material1, dt, dstrn_r, Beta0, Beta1, e));
+}

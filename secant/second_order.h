@@ -1,0 +1,31 @@
+// Second-order (statistical) moments of a phase's strain and stress increments
+// in a two-phase composite of isotropic phases, Mori-Tanaka with spherical
+// inclusions whatever the run's scheme: the phase average of the squared
+// equivalent quantity, from the derivative of the macroscopic energy with
+// respect to the phase's shear modulus. The moduli are the step moduli
+// G~(dt), K~(dt) of each record; its `phase` says whether it is the matrix (0)
+// or the inclusions (1), and a record with any other phase gives 0.
+// Beta0, Beta1 are the stress-free terms of the matrix and of the inclusions.
+#pragma once
+
+#include "matprop.h"
+
+// Squared equivalent strain of material1's increment for the macroscopic
+// increment dstrnmacro_r.
+double dstrn_dstrn_eq2nd(const MATPROP* material1, const MATPROP* material2, double dt, const double* dstrnmacro_r,
+                         const double* Beta0, const double* Beta1);
+// The same measured from the residual state: material1's own stress-free term
+// then depends on its modulus through its strain offset dstrn_res.
+double dstrnr_dstrnr_eq2nd(const MATPROP* material1, const MATPROP* material2, double dt, const double* dstrn_r,
+                           const double* dstrnmacro_r, const double* dstrn_res, const double* Beta0,
+                           const double* Beta1);
+// Equivalent stress increments, signed square roots of their squared sums.
+double dstrs_dstrs_eq2nd(const MATPROP* material1, const MATPROP* material2, double dt, const double* dstrn_r,
+                         const double* dstrnmacro_r, const double* Beta0, const double* Beta1);
+double dstrsr_dstrsr_eq2nd(const MATPROP* material1, const MATPROP* material2, double dt, const double* dstrn_r,
+                           const double* dstrnmacro_r, const double* dstrn_res, const double* Beta0,
+                           const double* Beta1);
+
+// sqrt(Q) for Q >= 0, -sqrt(-Q) otherwise: how a squared sum that rounding or
+// the stress-free terms may turn negative becomes an equivalent stress.
+double signed_sqrt(double Q);
