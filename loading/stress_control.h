@@ -31,6 +31,11 @@ struct StressControl {
     std::function<std::string(double res, double toltensiontest)> give_up;
 };
 
+// Perturbation of slot c of a finite-difference tangent around d:
+// 0.001 d[c] + axial_share d[0] + 1e-10, or, where these terms cancel, a
+// fraction of the largest slot, so that no column divides by zero.
+double fd_perturbation(const double* d, int c, double axial_share);
+
 // Runs the passes; on return the records of slot 0 hold the converged step and
 // dstrn its increment.
 void stress_controlled_step(const StressControl& control, const StepSolve& solve, const StepHalving& halve,

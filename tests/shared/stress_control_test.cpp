@@ -116,3 +116,16 @@ TEST(StressControlStep, RelaxesItsToleranceThenGivesUp)
     double dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
     EXPECT_FATAL(stress_controlled_step(c, stuck, [] {}, dstrn), "relaxed to 1e-08\nrelaxed to 1e-07\nstuck: res 10 tol 1e-07\n");
 }
+
+// The perturbation of a tangent column is the relative-plus-absolute formula,
+// except where its terms cancel (a compressive axial slot of -1e-10 /
+// axial_share): a zero there would divide the column by zero.
+TEST(StressControlStep, PerturbationNeverVanishes)
+{
+    const double d[6] = {2e-3, -6e-4, -6e-4, 0, 0, 0};
+    EXPECT_DOUBLE_EQ(fd_perturbation(d, 1, 1e-5), 0.001 * -6e-4 + 1e-5 * 2e-3 + 1e-10);
+    EXPECT_DOUBLE_EQ(fd_perturbation(d, 3, 1e-6), 1e-6 * 2e-3 + 1e-10);
+    const double cancelling[6] = {-1e-4, 3e-5, 3e-5, 0, 0, 0};
+    ASSERT_EQ(0.001 * cancelling[3] + 1e-6 * cancelling[0] + 1e-10, 0.0);  // the case itself
+    EXPECT_DOUBLE_EQ(fd_perturbation(cancelling, 3, 1e-6), 1e-10 + 1e-6 * 1e-4);
+}
