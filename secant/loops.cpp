@@ -7,6 +7,7 @@
 #include "global.h"
 #include "loading/stress_control.h"
 #include "micromech/micromech.h"
+#include "micromech/thstrn_conc_secant.h"
 #include "pembrin.h"
 #include "tensor/fatal.h"
 #include "tensor/isotropic.h"
@@ -176,11 +177,10 @@ int compute_dstrn1tr_r(const MATPROP* inclprop, const MATPROP* matrprop, const d
 
     Mat6 Beps;
     compute_strn_conc(lin.C0_sec, lin.C1_sec, inclprop, Beps);
-    compute_thstrn_conc(lin.C0_sec, lin.Beta0_sec, lin.C1_sec, lin.Beta1_sec, v1, Beps, lin.Aeps, lin.aeps);
+    thstrn_conc_and_homog(lin.C0_sec, lin.Beta0_sec, lin.C1_sec, lin.Beta1_sec, v1, Beps, lin.Aeps, lin.aeps,
+                          macrotr->Cmacro, macrotr->Beta_macro);
     contraction42(lin.Aeps, dstrnmacro_r, dstrn1tr_r);
     addtens2(1.0, dstrn1tr_r, 1.0, lin.aeps, dstrn1tr_r);
-    homog_tens_thel(lin.C0_sec, lin.Beta0_sec, lin.C1_sec, lin.Beta1_sec, v1, Beps, macrotr->Cmacro,
-                    macrotr->Beta_macro);
 
     if (at_testtime(timetn)) trace_evaluation(inclprop, matrprop, lin, macrotr, dstrnmacro_r, dstrn0_r, dstrn1_r);
     return 1;

@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "constbox.h"
@@ -20,6 +18,7 @@
 #include "tests/secant/composite_step.h"
 #include "tests/secant/step_fixture.h"
 #include "tests/shared/micromech_support.h"
+#include "tests/support/heap_counter.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -210,21 +209,6 @@ TEST(EvpMatrixElasticSpheres, SchemesAndStressOptionsAgree)
     }
 }
 
-namespace {
-
-// Counts every allocation of the test binary through operator new.
-std::size_t allocations = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size)
-{
-    allocations++;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 // One evaluation, and a whole Newton-Raphson iteration given its scratch
 // records, allocate nothing.
@@ -237,15 +221,15 @@ TEST(EvpMatrixElasticSpheres, IterationAllocatesNothing)
     const double d[6] = {9e-3, -3e-3, -3e-3, 0, 0, 0};
     double dstrn1tr[6];
     step.unload(0.3);
-    const std::size_t before = allocations;
+    const long before = heap_allocations;
     ASSERT_EQ(compute_dstrn1tr_r(&c.incl.mat, &c.matr.mat, d, d, 0.3, 0.3, 0.3, step.incltn.get(),
                                  step.inclres.get(), step.incltr.get(), step.matrtn.get(), step.matrres.get(),
                                  step.matrtr.get(), step.macrotn.get(), step.macrores.get(), step.macrotr.get(),
                                  dstrn1tr),
               1);
-    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(heap_allocations, before);
     ASSERT_EQ(step.solve(0.3, 0.3, d, "fromlocal", &scratch), 1);
-    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(heap_allocations, before);
 }
 
 namespace {
