@@ -10,13 +10,17 @@
 
 namespace {
 
-// Change of each stress slot per unit change of each strain slot around dstrn.
-// False when a perturbed solve fails: its stress would be meaningless.
+// Change of each stress slot per unit change of each strain slot around dstrn,
+// in the columns that the correction reads (the others stay 0). False when a
+// perturbed solve fails: its stress would be meaningless.
 bool measure_tangent(const StressControl& control, const StepSolve& solve, const double* dstrn, const double* strs,
                      double** C)
 {
     double vardstrn[6], dstrnpert[6];
+    bool used[6];
+    corrected_slots(used);
     for (int c = 0; c < 6; c++) {
+        if (!used[c]) continue;
         for (int i = 0; i < 6; i++) vardstrn[i] = 0.0;
         vardstrn[c] = fd_perturbation(dstrn, c, control.axial_share);
         addtens2(1, dstrn, 1, vardstrn, dstrnpert);

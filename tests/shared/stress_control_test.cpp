@@ -55,7 +55,9 @@ TEST(StressControlStep, OneCorrectionMeetsALinearMaterial)
         Elastic solve;
         double dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
         stress_controlled_step(control_of(central), std::ref(solve), [] { FAIL() << "no halving expected"; }, dstrn);
-        EXPECT_EQ(solve.solves, central ? 1 + 12 + 1 : 1 + 6 + 1);
+        // The base solve, the perturbed solves of the two columns the lateral
+        // correction reads, and the solve that confirms it.
+        EXPECT_EQ(solve.solves, central ? 1 + 4 + 1 : 1 + 2 + 1);
         EXPECT_DOUBLE_EQ(dstrn[0], 1e-3);
         // The differences of a linear map are exact to about 1e-12 relative.
         EXPECT_NEAR(dstrn[1], -0.3e-3, 1e-14);
