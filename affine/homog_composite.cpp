@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "collocation.h"
 #include "global.h"
 #include "homog.h"
 #include "loading/loading.h"
@@ -111,6 +112,7 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     if (!strain_control && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
     warn_if_rate_independent(matrprop, "matrix");
     warn_if_rate_independent(inclprop, "inclusion");
+    check_collocation();
 
     double tn = 0, dt = 0;
     auto nominal_increment = [&] { getdstrn(getstrnrate(tn), dt, matrprop->nu, dstrnmacro); };

@@ -6,6 +6,7 @@
 #include "laplace.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -18,34 +19,52 @@ namespace {
 constexpr char unavailable[] =
     "Choice of the number corresponding to the interpolation function used in inverse_Laplace is unavailable";
 
-// An N x N work matrix, zeroed, on the stack for the usual point counts: the
-// fit runs twice in every evaluation of the homogenization iteration, which
-// must not allocate.
-struct SquareWork {
-    static constexpr int stack_n = 32;
-    double stack_values[stack_n * stack_n];
-    double* stack_rows[stack_n];
-    std::vector<double> heap_values;
-    std::vector<double*> heap_rows;
-    double** rows;
-    explicit SquareWork(int N)
-    {
-        double* values = stack_values;
-        rows = stack_rows;
-        if (N > stack_n) {
-            heap_values.resize(static_cast<size_t>(N) * N);
-            heap_rows.resize(N);
-            values = heap_values.data();
-            rows = heap_rows.data();
-        }
-        for (int i = 0; i < N; i++) {
-            rows[i] = values + static_cast<size_t>(i) * N;
-            for (int j = 0; j < N; j++) rows[i][j] = 0.0;
-        }
-    }
-    SquareWork(const SquareWork&) = delete;
-    SquareWork& operator=(const SquareWork&) = delete;
+// The inverse of the collocation matrix A[j][k] = 1/(s_j/s_k + 1) (the
+// transform of 1 - exp(-s_k t) at s_j) for the last set of points. It depends
+// on the points alone and a run keeps one set, so it is factorized once per
+// run instead of twice in every evaluation of the homogenization iteration.
+struct CollocationInverse {
+    std::vector<double> s;
+    std::vector<double> values;
+    std::vector<double*> rows;
+    double condition = 0;
 };
+
+CollocationInverse& cached_inverse(const double* s, int N)
+{
+    static CollocationInverse cache;
+    if (static_cast<int>(cache.s.size()) == N && std::equal(s, s + N, cache.s.begin())) return cache;
+
+    std::vector<double> a_values(static_cast<size_t>(N) * N);
+    std::vector<double*> a_rows(N);
+    cache.s.assign(s, s + N);
+    cache.values.assign(static_cast<size_t>(N) * N, 0.0);
+    cache.rows.resize(N);
+    double norm_A = 0, norm_invA = 0;  // largest column sums
+    for (int j = 0; j < N; j++) {
+        a_rows[j] = a_values.data() + static_cast<size_t>(j) * N;
+        cache.rows[j] = cache.values.data() + static_cast<size_t>(j) * N;
+        for (int k = 0; k < N; k++) a_rows[j][k] = 1 / (s[j] / s[k] + 1);
+    }
+    for (int k = 0; k < N; k++) {
+        double column = 0;
+        for (int j = 0; j < N; j++) column += std::fabs(a_rows[j][k]);
+        norm_A = std::fmax(norm_A, column);
+    }
+    int error = 0;
+    inverse(a_rows.data(), cache.rows.data(), &error, N);
+    if (error) {
+        cache.s.clear();
+        fatal("Error occured in the inversion of A in inverse_Laplace\n");
+    }
+    for (int k = 0; k < N; k++) {
+        double column = 0;
+        for (int j = 0; j < N; j++) column += std::fabs(cache.rows[j][k]);
+        norm_invA = std::fmax(norm_invA, column);
+    }
+    cache.condition = norm_A * norm_invA;
+    return cache;
+}
 
 void zero_series(double*** F, int count, int m, int n)
 {
@@ -62,23 +81,21 @@ void inverse_Laplace(int m, int n, const double* const* const* Fs, const double*
     if (choice != 1) fatal("\nFATAL ERROR\n%s\n\n", unavailable);
     const int N = numbercolloc;
 
-    // A[j][k] = 1/(s_j/s_k + 1): the transform of 1 - exp(-s_k t) at s_j.
-    SquareWork A(N), invA(N);
-    for (int j = 0; j < N; j++)
-        for (int k = 0; k < N; k++) A.rows[j][k] = 1 / (s[j] / s[k] + 1);
-    int error = 0;
-    inverse(A.rows, invA.rows, &error, N);
-    if (error) fatal("Error occured in the inversion of A in inverse_Laplace\n");
+    const double* const* invA = cached_inverse(s, N).rows.data();
 
+    // r_k = F*(s_k) - lim1 - lim2/s_k, then b_j = sum_k invA[j][k] r_k.
     zero_series(btau, N, m, n);
-    for (int a = 0; a < m; a++)
-        for (int b = 0; b < n; b++)
-            for (int j = 0; j < N; j++)
-                for (int k = 0; k < N; k++) {
-                    const double r_k = Fs[k][a][b] - lim1Fs[a][b] - lim2Fs[a][b] * (1 / s[k]);
-                    btau[j][a][b] += r_k * invA.rows[j][k];
-                }
+    for (int k = 0; k < N; k++) {
+        const double inv_s = 1 / s[k];
+        for (int a = 0; a < m; a++)
+            for (int b = 0; b < n; b++) {
+                const double r_k = Fs[k][a][b] - lim1Fs[a][b] - lim2Fs[a][b] * inv_s;
+                for (int j = 0; j < N; j++) btau[j][a][b] += r_k * invA[j][k];
+            }
+    }
 }
+
+double collocation_condition(const double* s, int N) { return cached_inverse(s, N).condition; }
 
 void eval_temp(int m, int n, const double* const* const* btau, const double* s, int nbrtimes, const double* t,
                int choice, const double* const* lim1Fs, const double* const* lim2Fs, double*** Ft)

@@ -8,3 +8,7 @@ void eval_temp(int m, int n, const double* const* const* btau, const double* s, 
                int choice, const double* const* lim1Fs, const double* const* lim2Fs, double*** Ft);
 void eval_Laplace(int m, int n, const double* const* const* btau, const double* s, int nbreval, const double* seval,
                   int choice, const double* const* lim1Fs, const double* const* lim2Fs, double*** Fs);
+
+// 1-norm condition number of the collocation matrix of the points s (N of
+// them); it stops the program like inverse_Laplace when the matrix is singular.
+double collocation_condition(const double* s, int N);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "collocation.h"
 #include "convolution.h"
 #include "diagnostics.h"
 #include "global.h"
@@ -20,13 +21,6 @@ namespace {
 
 bool elastically_different(const MATPROP* a, const MATPROP* b) { return a->young != b->young || a->nu != b->nu; }
 
-// Evenly spaced in log10(1/s) from s0 (first) to sM (last).
-void collocation_points(double* s)
-{
-    const double first = std::log10(1 / s0), last = std::log10(1 / sM);
-    for (int k = 0; k < nbrcolloc; k++) s[k] = 1 / std::pow(10.0, first + k * (last - first) / (nbrcolloc - 1));
-}
-
 // Time integral from 0 to tau of the family-1 function with the given limits and coefficients.
 void integral_of_aeps(const double* const* const* lim, const double* const* const* btauaeps, const double* s,
                       double tau, double* intaeps)
@@ -38,6 +32,21 @@ void integral_of_aeps(const double* const* const* lim, const double* const* cons
             intaeps[i] = std::exp(-s[k] * tau) * b / s[k] + (intaeps[i] + tau * b) - b / s[k];
         }
     }
+}
+
+// (A_eps(tau) - A_eps(0+)) : E(0): how much the concentration of the strain
+// present from time 0 has relaxed by tau. The convolution covers only t > 0,
+// so without it the inclusions would keep their t = 0+ share of that strain.
+void relaxed_initial_concentration(const double* const* const* btauAeps, const double* s, double tau,
+                                   const double* strn0, double* out)
+{
+    Mat6 dA;
+    for (int k = 0; k < nbrcolloc; k++) {
+        const double w = -std::expm1(-s[k] * tau);
+        for (int i = 0; i < 6; i++)
+            for (int j = 0; j < 6; j++) dA[i][j] += w * btauAeps[k][i][j];
+    }
+    contraction42(dA, strn0, out);
 }
 
 void trace_prediction(const STATE* incltn, const double* conv, const double* intaeps, const double* dstrn1tr)
@@ -105,6 +114,7 @@ double perturbation(const double* dstrn1, int c)
 void mallocdstrn1work(Dstrn1Work* w)
 {
     w->s = new double[nbrcolloc]();
+    collocation_points(w->s);
     mallocmatrix3D(&w->C0taus, nbrcolloc, 6, 6);
     mallocmatrix3D(&w->C1taus, nbrcolloc, 6, 6);
     mallocmatrix(&w->eigenstrn0taus, nbrcolloc, 6);
@@ -253,8 +263,7 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
 {
     const double tau = tn + dt;
     const double vol0 = matrprop->v, vol1 = inclprop->v;
-    double Cmstrs0[6], Cmstrs1[6], dstrn0[6], convAepsstrnratemacro[6], intaeps[6];
-    collocation_points(w->s);
+    double Cmstrs0[6], Cmstrs1[6], dstrn0[6], convAepsstrnratemacro[6], intaeps[6], relaxed0[6];
 
     // Matrix increment from the average rule.
     if (vol0 != 0 && elastically_different(matrprop, inclprop))
@@ -285,9 +294,12 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
                        tn, dt, macrotn->intstrn, macrotn->intstrnexp, macrotr->intstrn, macrotr->intstrnexp,
                        convAepsstrnratemacro);
     integral_of_aeps(lim, w->btauaeps, w->s, tau, intaeps);
+    relaxed_initial_concentration(w->btauAeps, w->s, tau, macrot0->strn, relaxed0);
 
     // Predicted inclusion strain at tau, less the inclusion strain at tn.
-    for (int i = 0; i < 6; i++) dstrn1tr[i] = intaeps[i] + (inclt0->strn[i] + convAepsstrnratemacro[i]) - incltn->strn[i];
+    for (int i = 0; i < 6; i++)
+        dstrn1tr[i] =
+            intaeps[i] + (inclt0->strn[i] + relaxed0[i] + convAepsstrnratemacro[i]) - incltn->strn[i];
 
     if (1e-6 * tn > std::fabs(tau - testtime)) trace_prediction(incltn, convAepsstrnratemacro, intaeps, dstrn1tr);
     if (1e-6 * testtime > std::fabs(tau - testtime)) write_concentration_diagnostics(w, lim, tau, n);

@@ -22,7 +22,8 @@ int compute_dstrn1tr(const MATPROP* inclprop, const MATPROP* matrprop, const dou
                      const double* const* lim1Beps, int n, double* dstrn1tr);
 
 // Per-collocation-point work storage of compute_dstrn1tr, owned by its caller
-// so that one evaluation allocates nothing. Sized by nbrcolloc.
+// so that one evaluation allocates nothing. Sized by nbrcolloc; the points are
+// set when it is allocated.
 struct Dstrn1Work {
     double* s;                // collocation points
     double*** C0taus;         // phase stiffnesses at each point

@@ -200,41 +200,39 @@ void plastic_compliance(double si, const Tangent& T, const double* const* nl, co
     addtens4(1.0, S_tau, 1.0, S_el, S_tau);
 }
 
-// Cmstrs: the instantaneous stiffness times the t = 0+ value (s -> infinity)
-// of the eigenstrain, from which the limit value of a_eps is built. There the
-// term m : strst0 cancels -s m : intstrsexp (-> -m : sigma(0)) and s intgexp
-// tends to the rate of the elastic start, zero: only the viscoelastic
-// relaxation dJ/dt(0+) : strst0 of a VEVP phase is left.
-void initial_stress_term(bool vevp, const MATPROP* material, const double* strst0, double* Cmstrs)
+// Cmstrs: the instantaneous stiffness C(0+) times the t = 0+ value (s ->
+// infinity) of the eigenstrain, from which the limit value of a_eps is built.
+// There s intgexp tends to the rate of the elastic start, zero, and
+// -s m : intstrsexp to -m : sigma(0): Cmstrs = -C(0+) m : strst0.
+void initial_stress_term(bool vevp, const MATPROP* material, const double* strst0, const double* const* E,
+                         const Tangent& T, double* Cmstrs)
 {
-    if (!vevp) {
-        for (int k = 0; k < 6; k++) Cmstrs[k] = 0.0;
-        return;
-    }
-    Mat6 lim1Jpt, lim1_Gs, tens4;
-    lim1Jprimet(material, lim1Jpt);
-    lim1Gs(material, lim1_Gs);
-    contraction44(lim1_Gs, lim1Jpt, tens4);
-    contraction42(tens4, strst0, Cmstrs);
+    Mat6 lim1_Gs;
+    if (vevp) lim1Gs(material, lim1_Gs);
+    double m_strst0[6];
+    contraction42(T.m, strst0, m_strst0);
+    contraction42(vevp ? static_cast<const double* const*>(lim1_Gs) : E, m_strst0, Cmstrs);
+    for (int k = 0; k < 6; k++) Cmstrs[k] = -Cmstrs[k];
 }
 
 // The points are independent, so each point's stiffness, running integral and
 // eigenstrain are finished in one pass: a VEVP phase evaluates J*(s_i) once
 // per point instead of once per use, and one 6x6 compliance serves all points.
 // Per point the terms are accumulated in the order the derivation lists them.
-void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt, double tau,
-                     const MATPROP* material, const double* s, const double* const* S, const Tangent& T,
-                     bool initialstrs, double*** C_tau_s, double** eigenstrntaus, STATE* tr)
+//
+// The stress from time 0 on, the initial stress included, acts through the
+// compliance; the homogenization concentrates the macroscopic strain of time 0
+// with the kernel at the current time, so no separate initial-stress term is
+// added here (it would count that stress twice).
+void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MATPROP* material, const double* s,
+                     const double* const* S, const Tangent& T, double*** C_tau_s, double** eigenstrntaus, STATE* tr)
 {
-    Mat6 nl, J0, Js, S_tau, temp;
+    Mat6 nl, Js, S_tau;
     produit_tensoriel(T.n, T.l, nl);
-    if (vevp && initialstrs) J_t(material, 0.0, J0);
 
-    double m_strs[6], tens2[6], temp1[6], m_intstrsexp[6];
+    double m_strs[6], m_intstrsexp[6];
     contraction42(T.m, tr->strs, m_strs);
-    if (initialstrs) contraction42(T.m, strst0, tens2);
     const double l_strs = contraction22(T.l, tr->strs);
-    const double l_strst0 = contraction22(T.l, strst0);
 
     for (int i = 0; i < nbrcolloc; i++) {
         const double si = s[i];
@@ -264,7 +262,7 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
         // The exponential decay of p - p_tau at rate q, in forms finite at q = 0
         // (equal to the separate 1/q terms for q != 0). The stress history acts
         // through n (x) l, i.e. along n with l : intstrsexp, as it does in the
-        // compliance; with c_ik below it cancels for a stress held at strst0.
+        // compliance.
         contraction42(T.m, tr->intstrsexp[i], m_intstrsexp);
         const double decay_p = Ei * (l_strs - T.gv) / (T.q - si);
         const double decay_intstrsexp = contraction22(T.l, tr->intstrsexp[i]) * si / (T.q - si);
@@ -273,18 +271,6 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
             eig[k] += -Ei * m_strs[k];
             eig[k] += decay_p * T.n[k];
             eig[k] += decay_intstrsexp * T.n[k];
-        }
-
-        // The initial stress adds s_i (S(s_i) - S(0+)) : strst0, term by term;
-        // c_ik is its n (x) l part, (l : strst0) n[k]/(q - s_i) = its 1/q form.
-        if (!initialstrs) continue;
-        if (vevp) {
-            addtens4(si, Js, -si, J0, temp);
-            contraction42(temp, strst0, temp1);
-        }
-        for (int k = 0; k < 6; k++) {
-            const double c_ik = l_strst0 * T.n[k] / (T.q - si);
-            eig[k] = vevp ? eig[k] + tens2[k] + temp1[k] - c_ik : eig[k] + tens2[k] - c_ik;
         }
     }
 }
@@ -295,7 +281,6 @@ int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt
            const double* s, double*** C_tau_s, double** eigenstrntaus, STATE* tr, double* Cmstrs)
 {
     const bool vevp = std::strcmp(material->behavior, "VEVP") == 0;
-    const bool initialstrs = !isnull(strst0, 6);
 
     if (!return_mapping(vevp, dstrn, tn, dt, material, tr)) return 0;
 
@@ -317,9 +302,9 @@ int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt
     } else {
         linearize_flow(tr, material, &T);
         if (1e-6 * testtime > std::fabs(tau - testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
-        initial_stress_term(vevp, material, strst0, Cmstrs);
+        initial_stress_term(vevp, material, strst0, E, T, Cmstrs);
         addtens2(T.gv, T.N, 0.0, nullptr, tr->instrnrate);
-        plastic_section(vevp, tn, strst0, dt, tau, material, s, S, T, initialstrs, C_tau_s, eigenstrntaus, tr);
+        plastic_section(vevp, tn, dt, tau, material, s, S, T, C_tau_s, eigenstrntaus, tr);
     }
 
     if (std::fabs(tau - testtime) < 1e-6) compliance_curve(tau, S, T);

@@ -60,8 +60,7 @@ protected:
         tf = 1;
         nbrcycles = 1;
         for (int i = 0; i < 6; i++) initstrn[i] = initstrs[i] = 0;
-        s0 = 1e5;
-        sM = 1e10;
+        s0 = sM = 0;  // points chosen from the loading
         nbrcolloc = 10;
         testtime = 0;
         nbrtimesteps = 10;
@@ -281,7 +280,7 @@ TEST_F(Composite, DiagnosticFilesAtTheTestTime)
 // A stress held from time 0 that makes the matrix flow at once. Stiff spheres
 // can only slow the creep: the composite strain lies between the elastic
 // Mori-Tanaka strain and the creep strain of the matrix alone, it grows step by
-// step, and so does the strain of the inclusions (they follow the composite).
+// step, and the phase strains average to it.
 TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
 {
     set_words("creep", "uniaxial_1", "Mori-Tanaka");
@@ -293,7 +292,7 @@ TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
     spheres(&matr, &incl, 0.2);
     const Table alone = alone_response(&matr.mat);
     evphomog(&matr.mat, &incl.mat);
-    const Table comp = macro(), in_incl = read_table(dir + "/c_inicl.res");
+    const Table comp = macro(), in_incl = read_table(dir + "/c_inicl.res"), in_matr = read_table(dir + "/c_inmtx.res");
     ASSERT_EQ(comp.size(), 201u);
     ASSERT_EQ(alone.size(), comp.size());
 
@@ -306,8 +305,9 @@ TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
     for (size_t r = 1; r < comp.size(); r++) {
         EXPECT_NEAR(comp[r][4], 40, 1e-4) << "step " << r;  // the held stress
         EXPECT_GT(comp[r][1], comp[r - 1][1]) << "step " << r;
-        EXPECT_GT(in_incl[r][1], in_incl[r - 1][1]) << "step " << r;
         EXPECT_LT(comp[r][1], alone[r][1]) << "step " << r;
+        // "%e" keeps 7 digits of each strain
+        EXPECT_NEAR(0.8 * in_matr[r][1] + 0.2 * in_incl[r][1], comp[r][1], 1e-6 * comp[r][1]) << "step " << r;
     }
 }
 
