@@ -83,15 +83,35 @@ void inverse_Laplace(int m, int n, const double* const* const* Fs, const double*
 
     const double* const* invA = cached_inverse(s, N).rows.data();
 
-    // r_k = F*(s_k) - lim1 - lim2/s_k, then b_j = sum_k invA[j][k] r_k.
-    zero_series(btau, N, m, n);
+    // r_k = F*(s_k) - lim1 - lim2/s_k, then b_j = sum_k invA[j][k] r_k, the
+    // right-hand sides gathered in one contiguous block (on the stack for the
+    // usual point counts: the fit runs twice in every evaluation).
+    constexpr int stack_points = 64;
+    const int entries = m * n;
+    double stack_r[stack_points * 36], stack_b[36];
+    std::vector<double> heap_r, heap_b;
+    double *r = stack_r, *bj = stack_b;
+    if (N > stack_points || entries > 36) {
+        heap_r.resize(static_cast<size_t>(N) * entries);
+        heap_b.resize(entries);
+        r = heap_r.data();
+        bj = heap_b.data();
+    }
     for (int k = 0; k < N; k++) {
         const double inv_s = 1 / s[k];
+        double* rk = r + static_cast<size_t>(k) * entries;
         for (int a = 0; a < m; a++)
-            for (int b = 0; b < n; b++) {
-                const double r_k = Fs[k][a][b] - lim1Fs[a][b] - lim2Fs[a][b] * inv_s;
-                for (int j = 0; j < N; j++) btau[j][a][b] += r_k * invA[j][k];
-            }
+            for (int b = 0; b < n; b++) rk[a * n + b] = Fs[k][a][b] - lim1Fs[a][b] - lim2Fs[a][b] * inv_s;
+    }
+    for (int j = 0; j < N; j++) {
+        for (int e = 0; e < entries; e++) bj[e] = 0.0;
+        for (int k = 0; k < N; k++) {
+            const double w = invA[j][k];
+            const double* rk = r + static_cast<size_t>(k) * entries;
+            for (int e = 0; e < entries; e++) bj[e] += rk[e] * w;
+        }
+        for (int a = 0; a < m; a++)
+            for (int b = 0; b < n; b++) btau[j][a][b] = bj[a * n + b];
     }
 }
 

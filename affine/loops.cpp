@@ -10,6 +10,7 @@
 #include "global.h"
 #include "laplace.h"
 #include "limit_values.h"
+#include "point_concentration.h"
 #include "micromech/micromech.h"
 #include "tensor/fatal.h"
 #include "tensor/matrix.h"
@@ -117,6 +118,7 @@ void mallocdstrn1work(Dstrn1Work* w)
     collocation_points(w->s);
     mallocmatrix3D(&w->C0taus, nbrcolloc, 6, 6);
     mallocmatrix3D(&w->C1taus, nbrcolloc, 6, 6);
+    mallocmatrix3D(&w->S0taus, nbrcolloc, 6, 6);
     mallocmatrix(&w->eigenstrn0taus, nbrcolloc, 6);
     mallocmatrix(&w->eigenstrn1taus, nbrcolloc, 6);
     mallocmatrix3D(&w->Bepstaus, nbrcolloc, 6, 6);
@@ -131,6 +133,7 @@ void freedstrn1work(Dstrn1Work* w)
     delete[] w->s;
     freematrix3D(w->C0taus, nbrcolloc, 6);
     freematrix3D(w->C1taus, nbrcolloc, 6);
+    freematrix3D(w->S0taus, nbrcolloc, 6);
     freematrix(w->eigenstrn0taus, nbrcolloc);
     freematrix(w->eigenstrn1taus, nbrcolloc);
     freematrix3D(w->Bepstaus, nbrcolloc, 6);
@@ -275,17 +278,17 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
 
     if (!velcor(dstrn1, incltn, inclt0->strs, dt, tau, inclprop, w->s, w->C1taus, w->eigenstrn1taus, incltr, Cmstrs1))
         return 0;
-    if (!velcor(dstrn0, matrtn, matrt0->strs, dt, tau, matrprop, w->s, w->C0taus, w->eigenstrn0taus, matrtr, Cmstrs0))
+    if (!velcor_with_compliance(dstrn0, matrtn, matrt0->strs, dt, tau, matrprop, w->s, w->C0taus, w->S0taus,
+                                w->eigenstrn0taus, matrtr, Cmstrs0))
         return 0;
 
     lim1aeps(matrprop, inclprop, lim1Beps, Cmstrs0, Cmstrs1, lim);
 
     // Linear viscoelastic homogenization at every collocation point.
-    for (int k = 0; k < nbrcolloc; k++) {
-        compute_strn_conc(w->C0taus[k], w->C1taus[k], inclprop, w->Bepstaus[k]);
-        compute_thstrn_conc(w->C0taus[k], w->eigenstrn0taus[k], w->C1taus[k], w->eigenstrn1taus[k], vol1,
-                            w->Bepstaus[k], w->Aepstaus[k], w->aepstaus[k][0]);
-    }
+    const bool diagnostics = 1e-6 * testtime > std::fabs(tau - testtime);
+    for (int k = 0; k < nbrcolloc; k++)
+        concentration_at_point(w->C0taus[k], w->S0taus[k], w->eigenstrn0taus[k], w->C1taus[k], w->eigenstrn1taus[k],
+                               inclprop, diagnostics ? w->Bepstaus[k] : nullptr, w->Aepstaus[k], w->aepstaus[k][0]);
 
     // Back to time, then the hereditary integral against the macroscopic strain.
     inverse_Laplace(6, 6, w->Aepstaus, w->s, nbrcolloc, lim[0], lim[1], 1, w->btauAeps);
@@ -302,6 +305,6 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
             intaeps[i] + (inclt0->strn[i] + relaxed0[i] + convAepsstrnratemacro[i]) - incltn->strn[i];
 
     if (1e-6 * tn > std::fabs(tau - testtime)) trace_prediction(incltn, convAepsstrnratemacro, intaeps, dstrn1tr);
-    if (1e-6 * testtime > std::fabs(tau - testtime)) write_concentration_diagnostics(w, lim, tau, n);
+    if (diagnostics) write_concentration_diagnostics(w, lim, tau, n);
     return 1;
 }

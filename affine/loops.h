@@ -28,9 +28,10 @@ struct Dstrn1Work {
     double* s;                // collocation points
     double*** C0taus;         // phase stiffnesses at each point
     double*** C1taus;
+    double*** S0taus;         // matrix compliance at each point
     double** eigenstrn0taus;  // phase eigenstrains at each point
     double** eigenstrn1taus;
-    double*** Bepstaus;       // strain concentration
+    double*** Bepstaus;       // strain concentration (filled for the diagnostic files only)
     double*** Aepstaus;       // A_eps and its family-1 coefficients
     double*** btauAeps;
     double*** aepstaus;       // a_eps (one row each) and its coefficients

@@ -165,7 +165,7 @@ void compliance_curve(double tau, const double* const* S, const Tangent& T)
 }
 
 void elastic_section(bool vevp, const STATE* tn, const MATPROP* material, const double* s, Mat6& S,
-                     double*** C_tau_s, double** eigenstrntaus, STATE* tr, double* Cmstrs)
+                     double*** C_tau_s, double*** S_tau_s, double** eigenstrntaus, STATE* tr, double* Cmstrs)
 {
     for (int k = 0; k < 6; k++) Cmstrs[k] = tr->instrnrate[k] = 0.0;
 
@@ -187,6 +187,7 @@ void elastic_section(bool vevp, const STATE* tn, const MATPROP* material, const 
         } else {
             addtens4(1.0, C_el, 0.0, nullptr, C_tau_s[i]);
         }
+        if (S_tau_s) addtens4(1.0, vevp ? static_cast<const double* const*>(Js) : S, 0.0, nullptr, S_tau_s[i]);
         copyvect(tn->intgexp[i], tr->intgexp[i], 6);
         addtens2(s[i], tr->intgexp[i], 0.0, nullptr, eigenstrntaus[i]);
     }
@@ -225,7 +226,8 @@ void initial_stress_term(bool vevp, const MATPROP* material, const double* strst
 // with the kernel at the current time, so no separate initial-stress term is
 // added here (it would count that stress twice).
 void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MATPROP* material, const double* s,
-                     const double* const* S, const Tangent& T, double*** C_tau_s, double** eigenstrntaus, STATE* tr)
+                     const double* const* S, const Tangent& T, double*** C_tau_s, double*** S_tau_s,
+                     double** eigenstrntaus, STATE* tr)
 {
     Mat6 nl, Js, S_tau;
     produit_tensoriel(T.n, T.l, nl);
@@ -253,6 +255,7 @@ void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MA
             printmatr(S_tau, 6, 6);
             fatal("%s", "");
         }
+        if (S_tau_s) addtens4(1.0, S_tau, 0.0, nullptr, S_tau_s[i]);
 
         double* eig = eigenstrntaus[i];
         addtens2(Ei, tr->instrnrate, 0.0, nullptr, eig);
@@ -280,6 +283,14 @@ void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MA
 int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt, double tau, const MATPROP* material,
            const double* s, double*** C_tau_s, double** eigenstrntaus, STATE* tr, double* Cmstrs)
 {
+    return velcor_with_compliance(dstrn, tn, strst0, dt, tau, material, s, C_tau_s, nullptr, eigenstrntaus, tr,
+                                  Cmstrs);
+}
+
+int velcor_with_compliance(const double* dstrn, const STATE* tn, const double* strst0, double dt, double tau,
+                           const MATPROP* material, const double* s, double*** C_tau_s, double*** S_tau_s,
+                           double** eigenstrntaus, STATE* tr, double* Cmstrs)
+{
     const bool vevp = std::strcmp(material->behavior, "VEVP") == 0;
 
     if (!return_mapping(vevp, dstrn, tn, dt, material, tr)) return 0;
@@ -298,13 +309,13 @@ int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt
     }
 
     if (T.f <= 0) {
-        elastic_section(vevp, tn, material, s, S, C_tau_s, eigenstrntaus, tr, Cmstrs);
+        elastic_section(vevp, tn, material, s, S, C_tau_s, S_tau_s, eigenstrntaus, tr, Cmstrs);
     } else {
         linearize_flow(tr, material, &T);
         if (1e-6 * testtime > std::fabs(tau - testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
         initial_stress_term(vevp, material, strst0, E, T, Cmstrs);
         addtens2(T.gv, T.N, 0.0, nullptr, tr->instrnrate);
-        plastic_section(vevp, tn, dt, tau, material, s, S, T, C_tau_s, eigenstrntaus, tr);
+        plastic_section(vevp, tn, dt, tau, material, s, S, T, C_tau_s, S_tau_s, eigenstrntaus, tr);
     }
 
     if (std::fabs(tau - testtime) < 1e-6) compliance_curve(tau, S, T);
