@@ -15,10 +15,10 @@ namespace {
 // resolves the variation within a step (measured on the bundled studies).
 constexpr double below_loading = 0.1, beyond_step = 10;
 
-// Fits whose condition number exceeds this lose more than the last ~1e-5 of
-// their values to rounding: the homogenization iteration stops at 1e-5 of the
-// increment, so the fit could no longer tell its own answer.
-constexpr double resolvable_condition = 1e11;
+// More than five points per decade make the collocation matrix too ill
+// conditioned to resolve (its eigenvalues spread past 1e9): a short loading
+// with many points gets a wider range, widened alike at both ends.
+constexpr double points_per_decade = 5;
 
 bool chosen_from_loading() { return s0 == 0 && sM == 0; }
 
@@ -26,6 +26,12 @@ void loading_range(double* first, double* last)
 {
     *first = below_loading / tf;
     *last = beyond_step / getdt();
+    const double decades = std::log10(*last / *first), needed = (nbrcolloc - 1) / points_per_decade;
+    if (decades < needed) {
+        const double widen = std::pow(10.0, (needed - decades) / 2);
+        *first /= widen;
+        *last *= widen;
+    }
 }
 
 }  // namespace
@@ -75,9 +81,11 @@ void check_collocation()
 
     std::vector<double> s(nbrcolloc);
     collocation_points(s.data());
-    const double condition = collocation_condition(s.data(), nbrcolloc);
-    if (!(condition <= resolvable_condition))
+    int dropped = 0;
+    const double condition = collocation_condition(s.data(), nbrcolloc, &dropped);
+    if (dropped > 0)
         std::printf("WARNING: the collocation fit of %d points over %g .. %g has a condition number of %.1e, beyond "
-                    "what double precision resolves here: take fewer points or a wider range\n",
-                    nbrcolloc, first, last, condition);
+                    "what double precision resolves to the iteration tolerance: it leaves out the %d combinations of points it cannot tell "
+                    "apart; take fewer points or a wider range\n",
+                    nbrcolloc, first, last, condition, dropped);
 }

@@ -19,50 +19,111 @@ namespace {
 constexpr char unavailable[] =
     "Choice of the number corresponding to the interpolation function used in inverse_Laplace is unavailable";
 
-// The inverse of the collocation matrix A[j][k] = 1/(s_j/s_k + 1) (the
-// transform of 1 - exp(-s_k t) at s_j) for the last set of points. It depends
-// on the points alone and a run keeps one set, so it is factorized once per
+// The (pseudo-)inverse of the collocation matrix A[j][k] = 1/(s_j/s_k + 1)
+// (the transform of 1 - exp(-s_k t) at s_j) for the last set of points. It
+// depends on the points alone and a run keeps one set, so it is built once per
 // run instead of twice in every evaluation of the homogenization iteration.
+//
+// A = D^-1/2 M D^1/2 with D = diag(s) and M[j][k] = sqrt(s_j s_k)/(s_j + s_k),
+// which is symmetric positive definite (the Gram matrix of the exponentials
+// exp(-s t) in L2(0, inf), times sqrt(s_j s_k)). Its eigenvalues measure what
+// the points can tell apart. The values fitted carry ~1e-14 of rounding from
+// the 6x6 algebra; a direction whose eigenvalue is below 1e-9 of the largest
+// amplifies it past 1e-5, the tolerance of the homogenization iteration, which
+// then wanders on that noise instead of converging. The fit leaves such
+// directions out (the pseudo-inverse of M); with every eigenvalue above the
+// cut, this is the inverse.
+constexpr double resolvable = 1e-9;
+
 struct CollocationInverse {
     std::vector<double> s;
     std::vector<double> values;
     std::vector<double*> rows;
-    double condition = 0;
+    double condition = 0;  // largest over smallest eigenvalue of M
+    int dropped = 0;       // directions left out
 };
+
+// Cyclic Jacobi rotations: M becomes diagonal (its eigenvalues), V collects
+// the eigenvectors as columns.
+void jacobi_eigen(std::vector<double>& M, std::vector<double>& V, int N)
+{
+    auto m = [&](int i, int j) -> double& { return M[static_cast<size_t>(i) * N + j]; };
+    auto v = [&](int i, int j) -> double& { return V[static_cast<size_t>(i) * N + j]; };
+    V.assign(static_cast<size_t>(N) * N, 0.0);
+    for (int i = 0; i < N; i++) v(i, i) = 1.0;
+    for (int sweep = 0; sweep < 100; sweep++) {
+        double off = 0, diag = 0;
+        for (int p = 0; p < N; p++) {
+            diag += m(p, p) * m(p, p);
+            for (int q = p + 1; q < N; q++) off += m(p, q) * m(p, q);
+        }
+        if (off <= 1e-36 * diag) return;
+        for (int p = 0; p < N; p++)
+            for (int q = p + 1; q < N; q++) {
+                if (m(p, q) == 0.0) continue;
+                const double theta = (m(q, q) - m(p, p)) / (2 * m(p, q));
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+                const double c = 1 / std::sqrt(t * t + 1), sn = t * c;
+                for (int k = 0; k < N; k++) {
+                    const double a = m(k, p), b = m(k, q);
+                    m(k, p) = c * a - sn * b;
+                    m(k, q) = sn * a + c * b;
+                }
+                for (int k = 0; k < N; k++) {
+                    const double a = m(p, k), b = m(q, k);
+                    m(p, k) = c * a - sn * b;
+                    m(q, k) = sn * a + c * b;
+                }
+                for (int k = 0; k < N; k++) {
+                    const double a = v(k, p), b = v(k, q);
+                    v(k, p) = c * a - sn * b;
+                    v(k, q) = sn * a + c * b;
+                }
+            }
+    }
+}
 
 CollocationInverse& cached_inverse(const double* s, int N)
 {
     static CollocationInverse cache;
     if (static_cast<int>(cache.s.size()) == N && std::equal(s, s + N, cache.s.begin())) return cache;
 
-    std::vector<double> a_values(static_cast<size_t>(N) * N);
-    std::vector<double*> a_rows(N);
+    for (int j = 0; j < N; j++)
+        for (int k = 0; k < j; k++)
+            if (s[j] == s[k]) fatal("Error occured in the inversion of A in inverse_Laplace\n");
+    std::vector<double> M(static_cast<size_t>(N) * N), V;
+    for (int j = 0; j < N; j++)
+        for (int k = 0; k < N; k++) M[static_cast<size_t>(j) * N + k] = std::sqrt(s[j] * s[k]) / (s[j] + s[k]);
+    jacobi_eigen(M, V, N);
+
+    double lmax = 0, lmin = HUGE_VAL;
+    for (int i = 0; i < N; i++) {
+        const double l = M[static_cast<size_t>(i) * N + i];
+        lmax = std::fmax(lmax, l);
+        lmin = std::fmin(lmin, l);
+    }
+    cache.condition = lmax / lmin;
+    cache.dropped = 0;
+    std::vector<double> inv_lambda(N);
+    for (int i = 0; i < N; i++) {
+        const double l = M[static_cast<size_t>(i) * N + i];
+        inv_lambda[i] = l > resolvable * lmax ? 1 / l : 0.0;
+        if (inv_lambda[i] == 0.0) cache.dropped++;
+    }
+
+    // A^+ = D^-1/2 V Lambda^+ V^T D^1/2
     cache.s.assign(s, s + N);
     cache.values.assign(static_cast<size_t>(N) * N, 0.0);
     cache.rows.resize(N);
-    double norm_A = 0, norm_invA = 0;  // largest column sums
     for (int j = 0; j < N; j++) {
-        a_rows[j] = a_values.data() + static_cast<size_t>(j) * N;
         cache.rows[j] = cache.values.data() + static_cast<size_t>(j) * N;
-        for (int k = 0; k < N; k++) a_rows[j][k] = 1 / (s[j] / s[k] + 1);
+        for (int k = 0; k < N; k++) {
+            double sum = 0;
+            for (int i = 0; i < N; i++)
+                sum += V[static_cast<size_t>(j) * N + i] * inv_lambda[i] * V[static_cast<size_t>(k) * N + i];
+            cache.rows[j][k] = sum * std::sqrt(s[k] / s[j]);
+        }
     }
-    for (int k = 0; k < N; k++) {
-        double column = 0;
-        for (int j = 0; j < N; j++) column += std::fabs(a_rows[j][k]);
-        norm_A = std::fmax(norm_A, column);
-    }
-    int error = 0;
-    inverse(a_rows.data(), cache.rows.data(), &error, N);
-    if (error) {
-        cache.s.clear();
-        fatal("Error occured in the inversion of A in inverse_Laplace\n");
-    }
-    for (int k = 0; k < N; k++) {
-        double column = 0;
-        for (int j = 0; j < N; j++) column += std::fabs(cache.rows[j][k]);
-        norm_invA = std::fmax(norm_invA, column);
-    }
-    cache.condition = norm_A * norm_invA;
     return cache;
 }
 
@@ -115,7 +176,12 @@ void inverse_Laplace(int m, int n, const double* const* const* Fs, const double*
     }
 }
 
-double collocation_condition(const double* s, int N) { return cached_inverse(s, N).condition; }
+double collocation_condition(const double* s, int N, int* dropped)
+{
+    const CollocationInverse& c = cached_inverse(s, N);
+    if (dropped) *dropped = c.dropped;
+    return c.condition;
+}
 
 void eval_temp(int m, int n, const double* const* const* btau, const double* s, int nbrtimes, const double* t,
                int choice, const double* const* lim1Fs, const double* const* lim2Fs, double*** Ft)

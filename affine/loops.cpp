@@ -7,6 +7,7 @@
 #include "collocation.h"
 #include "convolution.h"
 #include "diagnostics.h"
+#include "fixed_point.h"
 #include "global.h"
 #include "laplace.h"
 #include "limit_values.h"
@@ -190,6 +191,7 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
         copyvect(dstrnmacro, dstrn1, 6);
 
     const bool newton = std::string_view(finddstrn1numsch) == "NR";
+    Anderson acceleration;
     for (int n = 0; maxf > toldstrn1; n++) {
         if (!compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1, tn, dt, inclt0, incltn, incltr, matrt0,
                                  matrtn, matrtr, macrot0, macrotn, macrotr, lim, lim1H, n, dstrn1tr)) {
@@ -228,7 +230,7 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
                 contraction42(invC, f, corrdstrn1);
                 addtens2(1.0, dstrn1, -1.0, corrdstrn1, dstrn1);
             } else {
-                copyvect(dstrn1tr, dstrn1, 6);
+                anderson_next(&acceleration, dstrn1, dstrn1tr, dstrn1);
             }
         }
         if (n != 0 && n % 20 == 0) {
