@@ -124,9 +124,13 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
         if (1e-10 + tn / 1000000 > dt) fatal("FATAL ERROR: Cannot converge at tn=%g - Infinitely small time-step:%g\n", tn, dt);
         nominal_increment();
     };
-    auto solve = [&](const double* increment, STATEMACRO* mtau, STATE* itau, STATE* mattau) {
+    // first_guess, over first_dt, scaled to the step: the inclusion increment
+    // the iteration starts from.
+    auto solve = [&](const double* increment, const double* first_guess, double first_dt, STATEMACRO* mtau,
+                     STATE* itau, STATE* mattau) {
         return computestrsmacro(inclprop, matrprop, tn, dt, computestrs, &macrot0, &macrotn, mtau, increment,
-                                olddstrn1, olddt, &incl.t0, &matr.t0, lim, lim1H, &incl.tn, itau, &matr.tn, mattau);
+                                first_guess, first_dt, &incl.t0, &matr.t0, lim, lim1H, &incl.tn, itau, &matr.tn,
+                                mattau);
     };
 
     while (tn < tf - 1e-10) {
@@ -136,20 +140,27 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
         std::fflush(stdout);
 
         if (strain_control) {
-            while (!solve(dstrnmacro, &macrotau, &incl.tau, &matr.tau)) halve_step();
+            while (!solve(dstrnmacro, olddstrn1, olddt, &macrotau, &incl.tau, &matr.tau)) halve_step();
         } else {
             double res = 1000000;
             double toltensiontest = 1e-10 + 1e-8 * std::fabs(macrotau.strs[0]);
+            // Each pass, and its perturbed solves, start from the inclusion
+            // increment last found in this step (the last step's at first).
+            double guess[6], guess_dt = olddt;
+            copyvect(olddstrn1, guess, 6);
             for (int m = 0; res > toltensiontest; m++) {
-                while (!solve(dstrnmacro, &macrotau, &incl.tau, &matr.tau)) halve_step();
+                while (!solve(dstrnmacro, guess, guess_dt, &macrotau, &incl.tau, &matr.tau)) halve_step();
                 res = resuniax(macrotau.strs);
                 if (res > toltensiontest) {
+                    addtens2(1.0, incl.tau.strn, -1.0, incl.tn.strn, guess);
+                    guess_dt = dt;
                     bool perturbed_ok = true;
                     for (int c = 0; c < 6 && perturbed_ok; c++) {
+                        if (!corruniax_uses_column(c)) continue;
                         for (int i = 0; i < 6; i++) vardstrnmacro[i] = 0.0;
                         vardstrnmacro[c] = 0.001 * dstrnmacro[c] + 1e-6 * dstrnmacro[0] + 1e-10;
                         addtens2(1.0, dstrnmacro, 1.0, vardstrnmacro, dstrnmacropert);
-                        perturbed_ok = solve(dstrnmacropert, &macropert, &incl.pert, &matr.pert);
+                        perturbed_ok = solve(dstrnmacropert, guess, guess_dt, &macropert, &incl.pert, &matr.pert);
                         for (int i = 0; i < 6; i++) C[i][c] = (macropert.strs[i] - macrotau.strs[i]) / vardstrnmacro[c];
                     }
                     if (perturbed_ok) {

@@ -113,35 +113,65 @@ double perturbation(const double* dstrn1, int c)
 
 }  // namespace
 
+namespace {
+
+// The work storage comes out of three blocks (values, row pointers, series
+// pointers): one composite step allocates it once per homogenization
+// iteration, where a separate allocation per row would cost more than the
+// step's algebra.
+struct Carve {
+    double* values;
+    double** rows;
+    double*** series;
+};
+
+double** carve_matrix(Carve* c, int m, int n)
+{
+    double** A = c->rows;
+    for (int i = 0; i < m; i++, c->values += n) A[i] = c->values;
+    c->rows += m;
+    return A;
+}
+
+double*** carve_series(Carve* c, int count, int m, int n)
+{
+    double*** S = c->series;
+    for (int k = 0; k < count; k++) S[k] = carve_matrix(c, m, n);
+    c->series += count;
+    return S;
+}
+
+constexpr int square_series = 6, row_series = 2, matrices = 2;  // of nbrcolloc rows each
+
+}  // namespace
+
 void mallocdstrn1work(Dstrn1Work* w)
 {
-    w->s = new double[nbrcolloc]();
+    const int N = nbrcolloc;
+    w->values = new double[static_cast<size_t>(N) * (square_series * 36 + row_series * 6 + matrices * 6 + 1)]();
+    w->rows = new double*[static_cast<size_t>(N) * (square_series * 6 + row_series + matrices)];
+    w->series = new double**[static_cast<size_t>(N) * (square_series + row_series)];
+    Carve c{w->values, w->rows, w->series};
+    w->s = c.values;
+    c.values += N;
     collocation_points(w->s);
-    mallocmatrix3D(&w->C0taus, nbrcolloc, 6, 6);
-    mallocmatrix3D(&w->C1taus, nbrcolloc, 6, 6);
-    mallocmatrix3D(&w->S0taus, nbrcolloc, 6, 6);
-    mallocmatrix(&w->eigenstrn0taus, nbrcolloc, 6);
-    mallocmatrix(&w->eigenstrn1taus, nbrcolloc, 6);
-    mallocmatrix3D(&w->Bepstaus, nbrcolloc, 6, 6);
-    mallocmatrix3D(&w->Aepstaus, nbrcolloc, 6, 6);
-    mallocmatrix3D(&w->btauAeps, nbrcolloc, 6, 6);
-    mallocmatrix3D(&w->aepstaus, nbrcolloc, 1, 6);
-    mallocmatrix3D(&w->btauaeps, nbrcolloc, 1, 6);
+    w->C0taus = carve_series(&c, N, 6, 6);
+    w->C1taus = carve_series(&c, N, 6, 6);
+    w->S0taus = carve_series(&c, N, 6, 6);
+    w->Bepstaus = carve_series(&c, N, 6, 6);
+    w->Aepstaus = carve_series(&c, N, 6, 6);
+    w->btauAeps = carve_series(&c, N, 6, 6);
+    w->btauaeps = carve_series(&c, N, 1, 6);
+    w->aepstaus = carve_series(&c, N, 1, 6);
+    w->eigenstrn0taus = carve_matrix(&c, N, 6);
+    w->eigenstrn1taus = carve_matrix(&c, N, 6);
 }
 
 void freedstrn1work(Dstrn1Work* w)
 {
-    delete[] w->s;
-    freematrix3D(w->C0taus, nbrcolloc, 6);
-    freematrix3D(w->C1taus, nbrcolloc, 6);
-    freematrix3D(w->S0taus, nbrcolloc, 6);
-    freematrix(w->eigenstrn0taus, nbrcolloc);
-    freematrix(w->eigenstrn1taus, nbrcolloc);
-    freematrix3D(w->Bepstaus, nbrcolloc, 6);
-    freematrix3D(w->Aepstaus, nbrcolloc, 6);
-    freematrix3D(w->btauAeps, nbrcolloc, 6);
-    freematrix3D(w->aepstaus, nbrcolloc, 1);
-    freematrix3D(w->btauaeps, nbrcolloc, 1);
+    delete[] w->values;
+    delete[] w->rows;
+    delete[] w->series;
     *w = Dstrn1Work{};
 }
 
@@ -165,20 +195,25 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
 {
     double toldstrn1 = 1e-10 + maxvectabs(dstrnmacro, 6) / 100000;
     double maxf = 2 * toldstrn1;
-    double dstrn1[6], dstrn1tr[6], vardstrn1[6], dstrn1pert[6], corrdstrn1[6], f[6], dstrn1trpert1[6],
-        dstrn1trpert2[6];
+    double dstrn1[6], dstrn1tr[6], vardstrn1[6], dstrn1pert[6], corrdstrn1[6], f[6], dstrn1trpert1[6];
     Mat6 C, invC;
-    STATE incltrpert, matrtrpert;
-    STATEMACRO macrotrpert;
-    mallocstate(&incltrpert);
-    mallocstate(&matrtrpert);
-    mallocstatemacro(&macrotrpert);
+    const bool newton = std::string_view(finddstrn1numsch) == "NR";
+    // Only Newton's perturbed evaluations need scratch states.
+    STATE incltrpert{}, matrtrpert{};
+    STATEMACRO macrotrpert{};
+    if (newton) {
+        mallocstate(&incltrpert);
+        mallocstate(&matrtrpert);
+        mallocstatemacro(&macrotrpert);
+    }
     Dstrn1Work work;
     mallocdstrn1work(&work);
     auto release = [&] {
-        freestate(&incltrpert);
-        freestate(&matrtrpert);
-        freestatemacro(&macrotrpert);
+        if (newton) {
+            freestate(&incltrpert);
+            freestate(&matrtrpert);
+            freestatemacro(&macrotrpert);
+        }
         freedstrn1work(&work);
     };
 
@@ -190,11 +225,35 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
     else
         copyvect(dstrnmacro, dstrn1, 6);
 
-    const bool newton = std::string_view(finddstrn1numsch) == "NR";
+    auto evaluate = [&](const double* x, STATE* itr, STATE* mtr, STATEMACRO* Mtr, int n, double* g) {
+        return compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, x, tn, dt, inclt0, incltn, itr, matrt0,
+                                   matrtn, mtr, macrot0, macrotn, Mtr, lim, lim1H, n, g);
+    };
+    // Forward-difference Jacobian C of dstrn1tr - dstrn1 around the guess, from
+    // evaluations on scratch copies of the end-of-step states.
+    auto jacobian = [&](int n) {
+        for (int c = 0; c < 6; c++) {
+            for (int i = 0; i < 6; i++) vardstrn1[i] = 0.0;
+            vardstrn1[c] = perturbation(dstrn1, c);
+            copystate(incltr, &incltrpert);
+            copystate(matrtr, &matrtrpert);
+            copystatemacro(macrotr, &macrotrpert);
+            addtens2(1.0, dstrn1, 1.0, vardstrn1, dstrn1pert);
+            if (!evaluate(dstrn1pert, &incltrpert, &matrtrpert, &macrotrpert, n, dstrn1trpert1)) return 0;
+            for (int i = 0; i < 6; i++) C[i][c] = (dstrn1trpert1[i] - dstrn1tr[i]) / vardstrn1[c];
+            C[c][c] -= 1;
+        }
+        return 1;
+    };
+
     Anderson acceleration;
+    // Newton starts from the Jacobian of the plain iteration (dstrn1tr taken
+    // constant), so its first step is a fixed-point step.
+    bool have_jacobian = true, first_step = true;
+    for (int i = 0; i < 6; i++) C[i][i] = -1.0;
+    double previous_dstrn1[6], previous_f[6], previous_maxf = 0;
     for (int n = 0; maxf > toldstrn1; n++) {
-        if (!compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1, tn, dt, inclt0, incltn, incltr, matrt0,
-                                 matrtn, matrtr, macrot0, macrotn, macrotr, lim, lim1H, n, dstrn1tr)) {
+        if (!evaluate(dstrn1, incltr, matrtr, macrotr, n, dstrn1tr)) {
             release();
             return 0;
         }
@@ -203,28 +262,30 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
 
         if (maxf > toldstrn1) {
             if (newton) {
-                // Central-difference Jacobian of dstrn1tr - dstrn1; the perturbed
-                // evaluations run on scratch copies of the end-of-step states.
-                for (int c = 0; c < 6; c++) {
-                    for (int i = 0; i < 6; i++) vardstrn1[i] = 0.0;
-                    vardstrn1[c] = perturbation(dstrn1, c);
-                    for (int sign : {1, -1}) {
-                        copystate(incltr, &incltrpert);
-                        copystate(matrtr, &matrtrpert);
-                        copystatemacro(macrotr, &macrotrpert);
-                        addtens2(1.0, dstrn1, sign, vardstrn1, dstrn1pert);
-                        // A failed perturbed update leaves no usable column: retry the step shorter.
-                        if (!compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1pert, tn, dt, inclt0,
-                                                 incltn, &incltrpert, matrt0, matrtn, &matrtrpert, macrot0, macrotn,
-                                                 &macrotrpert, lim, lim1H, n,
-                                                 sign > 0 ? dstrn1trpert1 : dstrn1trpert2)) {
-                            release();
-                            return 0;
-                        }
+                // The Jacobian is carried along by Broyden's update,
+                // C += (df - C dx) dx^T / (dx . dx), and measured whenever a
+                // step fails to halve the residual.
+                if (first_step) {
+                    first_step = false;
+                } else if (have_jacobian && maxf <= 0.5 * previous_maxf) {
+                    double dx[6], df[6], Cdx[6];
+                    addtens2(1.0, dstrn1, -1.0, previous_dstrn1, dx);
+                    addtens2(1.0, f, -1.0, previous_f, df);
+                    contraction42(C, dx, Cdx);
+                    const double dxdx = contraction22(dx, dx);
+                    for (int i = 0; i < 6; i++)
+                        for (int j = 0; j < 6; j++) C[i][j] += (df[i] - Cdx[i]) * dx[j] / dxdx;
+                } else {
+                    // A failed perturbed update leaves no usable column: retry the step shorter.
+                    if (!jacobian(n)) {
+                        release();
+                        return 0;
                     }
-                    for (int i = 0; i < 6; i++) C[i][c] = (dstrn1trpert1[i] - dstrn1trpert2[i]) / (2 * vardstrn1[c]);
-                    C[c][c] -= 1;
+                    have_jacobian = true;
                 }
+                copyvect(dstrn1, previous_dstrn1, 6);
+                copyvect(f, previous_f, 6);
+                previous_maxf = maxf;
                 inverse_or_fatal(C, invC,
                                  "FATAL ERROR: Error occured in the inversion of C in function finddstrn1 in file loops\n");
                 contraction42(invC, f, corrdstrn1);

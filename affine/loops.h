@@ -36,6 +36,9 @@ struct Dstrn1Work {
     double*** btauAeps;
     double*** aepstaus;       // a_eps (one row each) and its coefficients
     double*** btauaeps;
+    double* values;           // the blocks all of the above point into
+    double** rows;
+    double*** series;
 };
 
 void mallocdstrn1work(Dstrn1Work* w);
