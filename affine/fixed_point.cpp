@@ -26,17 +26,29 @@ double dot(const double* u, const double* v)
 
 void anderson_reset(Anderson* a) { a->count = 0; }
 
+namespace {
+// A residual this many times the best one means the kept differences
+// describe the map far from where it now is: start again from this point.
+constexpr double restart_growth = 10;
+// A difference whose part orthogonal to the newer ones is below this
+// fraction of its length adds no reliable direction.
+constexpr double independent = 1e-8;
+}  // namespace
+
 // With f_i = g_i - x_i and the differences dF_j = f_{j+1} - f_j, dG_j =
 // g_{j+1} - g_j, the next guess is g_k - dG gamma with gamma minimizing
 // |f_k - dF gamma|. The least squares go through a modified Gram-Schmidt QR of
-// dF, newest difference first; a difference that adds no new direction (its
-// part orthogonal to the newer ones below 1e-10 of its length) is left out.
+// dF, newest difference first; a difference that adds no new direction is
+// left out.
 void anderson_next(Anderson* a, const double* x, const double* g, double* xnext)
 {
+    double fk[6];
+    for (int k = 0; k < 6; k++) fk[k] = g[k] - x[k];
+    const double norm = std::sqrt(dot(fk, fk));
+    if (a->count > 0 && norm > restart_growth * a->best) a->count = 0;
+    if (a->count == 0 || norm < a->best) a->best = norm;
     push(a, x, g);
     const int last = a->count - 1;
-    double fk[6];
-    for (int k = 0; k < 6; k++) fk[k] = a->g[last][k] - a->x[last][k];
 
     double Q[Anderson::depth][6], R[Anderson::depth][Anderson::depth] = {}, dG[Anderson::depth][6];
     int kept = 0;
@@ -53,7 +65,7 @@ void anderson_next(Anderson* a, const double* x, const double* g, double* xnext)
             for (int k = 0; k < 6; k++) v[k] -= r * Q[i][k];
         }
         const double rest = std::sqrt(dot(v, v));
-        if (!(rest > 1e-10 * length)) continue;
+        if (!(rest > independent * length)) continue;
         R[kept][kept] = rest;
         for (int k = 0; k < 6; k++) Q[kept][k] = v[k] / rest, dG[kept][k] = dg[k];
         kept++;

@@ -5,10 +5,11 @@
 #pragma once
 
 struct Anderson {
-    static constexpr int depth = 5;  // differences kept
+    static constexpr int depth = 6;  // differences kept: as many as unknowns
     int count = 0;                   // evaluations kept, at most depth + 1
     double x[depth + 1][6];          // guesses, oldest first
     double g[depth + 1][6];          // their images
+    double best = 0;                 // smallest residual norm since the last restart
 };
 
 // Forget the history (after a restart of the iteration).

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <vector>
 
@@ -102,7 +103,9 @@ CollocationInverse& cached_inverse(const double* s, int N)
         lmax = std::fmax(lmax, l);
         lmin = std::fmin(lmin, l);
     }
-    cache.condition = lmax / lmin;
+    // Rounding leaves the computed eigenvalues uncertain by ~1e-16 of the
+    // largest, which bounds the condition number that can be told.
+    cache.condition = lmax / std::fmax(lmin, DBL_EPSILON * lmax);
     cache.dropped = 0;
     std::vector<double> inv_lambda(N);
     for (int i = 0; i < N; i++) {

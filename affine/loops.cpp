@@ -6,6 +6,7 @@
 
 #include "collocation.h"
 #include "convolution.h"
+#include "decay.h"
 #include "diagnostics.h"
 #include "fixed_point.h"
 #include "global.h"
@@ -31,7 +32,7 @@ void integral_of_aeps(const double* const* const* lim, const double* const* cons
         intaeps[i] = tau * tau * (lim[3][0][i] / 2) + lim[2][0][i] * tau;
         for (int k = 0; k < nbrcolloc; k++) {
             const double b = btauaeps[k][0][i];
-            intaeps[i] = std::exp(-s[k] * tau) * b / s[k] + (intaeps[i] + tau * b) - b / s[k];
+            intaeps[i] = decay(s[k] * tau) * b / s[k] + (intaeps[i] + tau * b) - b / s[k];
         }
     }
 }

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "constbox.h"
+#include "decay.h"
 #include "diagnostics.h"
 #include "flowlaws/flowlaws.h"
 #include "flowlaws/hardening_affine.h"
@@ -86,7 +87,7 @@ void advance_laplace_integral(const double* prev, const double* xtn, const doubl
                               double s, double dt, double* next)
 {
     for (int k = 0; k < 6; k++)
-        next[k] = prev[k] + (xtn[k] * F - xtau[k] * E) / s + (F - E) * (xtau[k] - xtn[k]) / (s * s * dt);
+        next[k] = flush_tiny(prev[k] + (xtn[k] * F - xtau[k] * E) / s + (F - E) * (xtau[k] - xtn[k]) / (s * s * dt));
 }
 
 // c_q(t) = -((1 - exp(q t))/q + t)/q = t^2 phi(q t), phi(x) = (e^x - 1 - x)/x^2;
@@ -238,8 +239,8 @@ void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MA
 
     for (int i = 0; i < nbrcolloc; i++) {
         const double si = s[i];
-        const double Ei = std::exp(-si * tau);
-        const double Fi = std::exp(-si * (tau - dt));
+        const double Ei = decay(si * tau);
+        const double Fi = decay(si * (tau - dt));
 
         if (vevp) J_s(material, si, Js);
         const double* const* S_el = vevp ? static_cast<const Mat6&>(Js) : S;
@@ -303,8 +304,8 @@ int velcor_with_compliance(const double* dstrn, const STATE* tn, const double* s
     inverse_or_fatal(E, S, "Singular Hooke's operator in velcor\n");
 
     for (int i = 0; i < nbrcolloc; i++) {
-        const double Ei = std::exp(-s[i] * tau);
-        const double Fi = std::exp(-s[i] * (tau - dt));
+        const double Ei = decay(s[i] * tau);
+        const double Fi = decay(s[i] * (tau - dt));
         advance_laplace_integral(tn->intstrsexp[i], tn->strs, tr->strs, Fi, Ei, s[i], dt, tr->intstrsexp[i]);
     }
 
