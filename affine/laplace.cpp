@@ -130,6 +130,60 @@ CollocationInverse& cached_inverse(const double* s, int N)
     return cache;
 }
 
+// b_j = sum_k invA[j][k] r_k (k ascending) for a fixed count of entries per
+// point, with the sums in a local array the compiler can keep in registers.
+// Entries whose right-hand sides are zero at every point (the structural
+// zeros of an isotropic or transversely isotropic concentration) get zero
+// coefficients without the sums.
+template <int entries>
+void combine(const double* const* invA, const double* r, int N, int m, int n, double*** btau)
+{
+    int used[entries], count = 0;
+    for (int e = 0; e < entries; e++) {
+        bool nonzero = false;
+        for (int k = 0; k < N && !nonzero; k++) nonzero = r[static_cast<size_t>(k) * entries + e] != 0.0;
+        if (nonzero) used[count++] = e;
+    }
+    // The used entries gathered side by side, for a dense inner loop.
+    constexpr int stack_points = 64;
+    double stack_rc[stack_points * entries];
+    std::vector<double> heap_rc;
+    double* rc = stack_rc;
+    if (N > stack_points) {
+        heap_rc.resize(static_cast<size_t>(N) * entries);
+        rc = heap_rc.data();
+    }
+    for (int k = 0; k < N; k++)
+        for (int u = 0; u < count; u++) rc[k * count + u] = r[static_cast<size_t>(k) * entries + used[u]];
+
+    for (int j = 0; j < N; j++) {
+        double bu[entries] = {}, bj[entries] = {};
+        for (int k = 0; k < N; k++) {
+            const double w = invA[j][k];
+            const double* rk = rc + static_cast<size_t>(k) * count;
+            for (int u = 0; u < count; u++) bu[u] += rk[u] * w;
+        }
+        for (int u = 0; u < count; u++) bj[used[u]] = bu[u];
+        for (int a = 0; a < m; a++)
+            for (int b = 0; b < n; b++) btau[j][a][b] = bj[a * n + b];
+    }
+}
+
+void combine_any(const double* const* invA, const double* r, int N, int m, int n, double* bj, double*** btau)
+{
+    const int entries = m * n;
+    for (int j = 0; j < N; j++) {
+        for (int e = 0; e < entries; e++) bj[e] = 0.0;
+        for (int k = 0; k < N; k++) {
+            const double w = invA[j][k];
+            const double* rk = r + static_cast<size_t>(k) * entries;
+            for (int e = 0; e < entries; e++) bj[e] += rk[e] * w;
+        }
+        for (int a = 0; a < m; a++)
+            for (int b = 0; b < n; b++) btau[j][a][b] = bj[a * n + b];
+    }
+}
+
 void zero_series(double*** F, int count, int m, int n)
 {
     for (int l = 0; l < count; l++)
@@ -167,16 +221,12 @@ void inverse_Laplace(int m, int n, const double* const* const* Fs, const double*
         for (int a = 0; a < m; a++)
             for (int b = 0; b < n; b++) rk[a * n + b] = Fs[k][a][b] - lim1Fs[a][b] - lim2Fs[a][b] * inv_s;
     }
-    for (int j = 0; j < N; j++) {
-        for (int e = 0; e < entries; e++) bj[e] = 0.0;
-        for (int k = 0; k < N; k++) {
-            const double w = invA[j][k];
-            const double* rk = r + static_cast<size_t>(k) * entries;
-            for (int e = 0; e < entries; e++) bj[e] += rk[e] * w;
-        }
-        for (int a = 0; a < m; a++)
-            for (int b = 0; b < n; b++) btau[j][a][b] = bj[a * n + b];
-    }
+    if (entries == 36)
+        combine<36>(invA, r, N, m, n, btau);
+    else if (entries == 6)
+        combine<6>(invA, r, N, m, n, btau);
+    else
+        combine_any(invA, r, N, m, n, bj, btau);
 }
 
 double collocation_condition(const double* s, int N, int* dropped)

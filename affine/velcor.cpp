@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "constbox.h"
 #include "decay.h"
@@ -227,8 +228,8 @@ void initial_stress_term(bool vevp, const MATPROP* material, const double* strst
 // with the kernel at the current time, so no separate initial-stress term is
 // added here (it would count that stress twice).
 void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MATPROP* material, const double* s,
-                     const double* const* S, const Tangent& T, double*** C_tau_s, double*** S_tau_s,
-                     double** eigenstrntaus, STATE* tr)
+                     const double* E, const double* F, const double* const* S, const Tangent& T, double*** C_tau_s,
+                     double*** S_tau_s, double** eigenstrntaus, STATE* tr)
 {
     Mat6 nl, Js, S_tau;
     produit_tensoriel(T.n, T.l, nl);
@@ -239,8 +240,7 @@ void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MA
 
     for (int i = 0; i < nbrcolloc; i++) {
         const double si = s[i];
-        const double Ei = decay(si * tau);
-        const double Fi = decay(si * (tau - dt));
+        const double Ei = E[i], Fi = F[i];
 
         if (vevp) J_s(material, si, Js);
         const double* const* S_el = vevp ? static_cast<const Mat6&>(Js) : S;
@@ -303,10 +303,21 @@ int velcor_with_compliance(const double* dstrn, const STATE* tn, const double* s
     compute_Hooke(material->young, material->nu, E);
     inverse_or_fatal(E, S, "Singular Hooke's operator in velcor\n");
 
+    // E_i = exp(-s_i tau), F_i = exp(-s_i tn), shared by both integrals.
+    constexpr int stack_points = 64;
+    double stack_decays[2 * stack_points];
+    std::vector<double> heap_decays;
+    double* decays = stack_decays;
+    if (nbrcolloc > stack_points) {
+        heap_decays.resize(2 * static_cast<size_t>(nbrcolloc));
+        decays = heap_decays.data();
+    }
+    double *E_tau = decays, *F_tn = decays + nbrcolloc;
     for (int i = 0; i < nbrcolloc; i++) {
-        const double Ei = decay(s[i] * tau);
-        const double Fi = decay(s[i] * (tau - dt));
-        advance_laplace_integral(tn->intstrsexp[i], tn->strs, tr->strs, Fi, Ei, s[i], dt, tr->intstrsexp[i]);
+        E_tau[i] = decay(s[i] * tau);
+        F_tn[i] = decay(s[i] * (tau - dt));
+        advance_laplace_integral(tn->intstrsexp[i], tn->strs, tr->strs, F_tn[i], E_tau[i], s[i], dt,
+                                 tr->intstrsexp[i]);
     }
 
     if (T.f <= 0) {
@@ -316,7 +327,7 @@ int velcor_with_compliance(const double* dstrn, const STATE* tn, const double* s
         if (1e-6 * testtime > std::fabs(tau - testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
         initial_stress_term(vevp, material, strst0, E, T, Cmstrs);
         addtens2(T.gv, T.N, 0.0, nullptr, tr->instrnrate);
-        plastic_section(vevp, tn, dt, tau, material, s, S, T, C_tau_s, S_tau_s, eigenstrntaus, tr);
+        plastic_section(vevp, tn, dt, tau, material, s, E_tau, F_tn, S, T, C_tau_s, S_tau_s, eigenstrntaus, tr);
     }
 
     if (std::fabs(tau - testtime) < 1e-6) compliance_curve(tau, S, T);
