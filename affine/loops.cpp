@@ -146,6 +146,38 @@ constexpr int square_series = 6, row_series = 2, matrices = 2;  // of nbrcolloc 
 
 }  // namespace
 
+namespace {
+
+// What one call of finddstrn1 owns, released on every way out, a fatal stop
+// that unwinds included. Only Newton's perturbed evaluations need the scratch
+// states.
+struct IterationStorage {
+    bool newton;
+    Dstrn1Work work{};
+    STATE incltrpert{}, matrtrpert{};
+    STATEMACRO macrotrpert{};
+    explicit IterationStorage(bool with_scratch) : newton(with_scratch)
+    {
+        mallocdstrn1work(&work);
+        if (!newton) return;
+        mallocstate(&incltrpert);
+        mallocstate(&matrtrpert);
+        mallocstatemacro(&macrotrpert);
+    }
+    ~IterationStorage()
+    {
+        freedstrn1work(&work);
+        if (!newton) return;
+        freestate(&incltrpert);
+        freestate(&matrtrpert);
+        freestatemacro(&macrotrpert);
+    }
+    IterationStorage(const IterationStorage&) = delete;
+    IterationStorage& operator=(const IterationStorage&) = delete;
+};
+
+}  // namespace
+
 void mallocdstrn1work(Dstrn1Work* w)
 {
     const int N = nbrcolloc;
@@ -199,24 +231,10 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
     double dstrn1[6], dstrn1tr[6], vardstrn1[6], dstrn1pert[6], corrdstrn1[6], f[6], dstrn1trpert1[6];
     Mat6 C, invC;
     const bool newton = std::string_view(finddstrn1numsch) == "NR";
-    // Only Newton's perturbed evaluations need scratch states.
-    STATE incltrpert{}, matrtrpert{};
-    STATEMACRO macrotrpert{};
-    if (newton) {
-        mallocstate(&incltrpert);
-        mallocstate(&matrtrpert);
-        mallocstatemacro(&macrotrpert);
-    }
-    Dstrn1Work work;
-    mallocdstrn1work(&work);
-    auto release = [&] {
-        if (newton) {
-            freestate(&incltrpert);
-            freestate(&matrtrpert);
-            freestatemacro(&macrotrpert);
-        }
-        freedstrn1work(&work);
-    };
+    IterationStorage storage(newton);
+    Dstrn1Work& work = storage.work;
+    STATE &incltrpert = storage.incltrpert, &matrtrpert = storage.matrtrpert;
+    STATEMACRO& macrotrpert = storage.macrotrpert;
 
     addtens2(1.0, macrotn->strn, 1.0, dstrnmacro, macrotr->strn);
 
@@ -255,7 +273,6 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
     double previous_dstrn1[6], previous_f[6], previous_maxf = 0;
     for (int n = 0; maxf > toldstrn1; n++) {
         if (!evaluate(dstrn1, incltr, matrtr, macrotr, n, dstrn1tr)) {
-            release();
             return 0;
         }
         addtens2(1.0, dstrn1tr, -1.0, dstrn1, f);
@@ -279,7 +296,6 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
                 } else {
                     // A failed perturbed update leaves no usable column: retry the step shorter.
                     if (!jacobian(n)) {
-                        release();
                         return 0;
                     }
                     have_jacobian = true;
@@ -304,7 +320,6 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
             fatal("Unusually high number of iterations if function finddstrn1 in loops \n EXECUTION ABORTED at t = %g\n",
                   tn + dt);
     }
-    release();
     return 1;
 }
 
@@ -314,12 +329,9 @@ int compute_dstrn1tr(const MATPROP* inclprop, const MATPROP* matrprop, const dou
                      const STATEMACRO* macrot0, const STATEMACRO* macrotn, STATEMACRO* macrotr, double*** lim,
                      const double* const* lim1Beps, int n, double* dstrn1tr)
 {
-    Dstrn1Work work;
-    mallocdstrn1work(&work);
-    const int ok = compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1, tn, dt, inclt0, incltn, incltr,
-                                       matrt0, matrtn, matrtr, macrot0, macrotn, macrotr, lim, lim1Beps, n, dstrn1tr);
-    freedstrn1work(&work);
-    return ok;
+    IterationStorage storage(false);
+    return compute_dstrn1tr_in(&storage.work, inclprop, matrprop, dstrnmacro, dstrn1, tn, dt, inclt0, incltn, incltr,
+                               matrt0, matrtn, matrtr, macrot0, macrotn, macrotr, lim, lim1Beps, n, dstrn1tr);
 }
 
 int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* matrprop, const double* dstrnmacro,
