@@ -16,6 +16,9 @@ bool stress_controlled_loading();
 
 double resuniax(const double* strs);
 void corruniax(const double* strs, const double* const* C, double* corrstrn);
+// Whether corruniax reads column c of C: a driver that measures C by
+// perturbing the strain increment need perturb only those components.
+bool corruniax_uses_column(int c);
 
 void computestrslinel(double young, double nu, const double* strn, double* strs);
 void computestrnlinel(double young, double nu, const double* strs, double* strn);

@@ -106,6 +106,20 @@ void corruniax(const double* strs, const double* const* C, double* corrstrn)
     copyvect(d, corrstrn, 6);
 }
 
+bool corruniax_uses_column(int c)
+{
+    switch (control_mode()) {
+    case Control::uniaxial: return c == 1 || c == 2;
+    case Control::biaxial: return c == 2;
+    case Control::triaxial: return false;
+    case Control::creep_uniaxial:
+    case Control::creep_triaxial: return c < 3;
+    case Control::creep_shear: return c == 3;
+    case Control::unsupported: break;
+    }
+    return true;
+}
+
 void computestrslinel(double young, double nu, const double* strn, double* strs)
 {
     Mat6 C;
