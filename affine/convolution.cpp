@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "decay.h"
 #include "global.h"
 #include "tensor/fatal.h"
 #include "tensor/matrix.h"
@@ -69,7 +70,7 @@ void convolution_series(const double* const* A, const double* const* B, const do
     Mat6 sumbtau, sumbtau_pondere;
     for (int k = 0; k < numbercolloc; k++) {
         accumulate_tens4(1.0, btau[k], sumbtau);
-        accumulate_tens4(std::exp(-s[k] * tau), btau[k], sumbtau_pondere);
+        accumulate_tens4(decay(s[k] * tau), btau[k], sumbtau_pondere);
     }
 
     // term2 = K(tau), summed in this order so that it cancels exactly against
@@ -87,10 +88,10 @@ void convolution_series(const double* const* A, const double* const* B, const do
 
     zero_vect6(sum);
     for (int k = 0; k < numbercolloc; k++) {
-        const double e = std::exp(-s[k] * dt);
+        const double e = decay(s[k] * dt);
         for (int i = 0; i < 6; i++)
-            intgexpo[k][i] = (1.0 / s[k]) * ((g[i] - e * gtn[i]) + (e - 1.0) * (g[i] - gtn[i]) / (s[k] * dt)) +
-                             e * intgexpotn[k][i];
+            intgexpo[k][i] = flush_tiny((1.0 / s[k]) * ((g[i] - e * gtn[i]) + (e - 1.0) * (g[i] - gtn[i]) / (s[k] * dt)) +
+                                        e * intgexpotn[k][i]);
         contraction42(btau[k], intgexpo[k], temp);
         accumulate_tens2(s[k], temp, sum);
     }

@@ -9,6 +9,7 @@
 #include "global.h"
 #include "loading/loading.h"
 #include "loading/stress_control.h"
+#include "io/progress.h"
 #include "prony.h"
 #include "results.h"
 #include "state.h"
@@ -153,6 +154,8 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
     if (!by_strain && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
 
     Step s{law, matrprop, &matrtn, &matrtau, 0.0, 0.0, {}};
+    Progress progress;
+    progress_start(&progress, output_file, tf);
     for (double tn = 0.0; tf - 1e-10 > tn;) {
         s.t = tn;
         s.dt = getdt();
@@ -164,5 +167,7 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
         finish_step(s, &matrtn);
         fprintres(out, tn + s.dt, &matrtn);
         tn += s.dt;
+        progress_update(&progress, tn);
     }
+    progress_end(&progress);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "collocation.h"
 #include "global.h"
 #include "homog.h"
 #include "loading/loading.h"
@@ -69,6 +70,20 @@ void warn_if_rate_independent(const MATPROP* mat, const char* name)
                     name);
 }
 
+// C += (dS - C dE) dE^T / (dE . dE): the secant condition C dE = dS with
+// the least change to C.
+void broyden_update(const double* E, const double* E_before, const double* S, const double* S_before, double** C)
+{
+    double dE[6], dS[6], CdE[6];
+    addtens2(1.0, E, -1.0, E_before, dE);
+    addtens2(1.0, S, -1.0, S_before, dS);
+    const double dEdE = contraction22(dE, dE);
+    if (!(dEdE > 0)) return;
+    contraction42(C, dE, CdE);
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++) C[i][j] += (dS[i] - CdE[i]) * dE[j] / dEdE;
+}
+
 }  // namespace
 
 void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
@@ -111,8 +126,13 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     if (!strain_control && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
     warn_if_rate_independent(matrprop, "matrix");
     warn_if_rate_independent(inclprop, "inclusion");
+    check_collocation();
 
     double tn = 0, dt = 0;
+    // Stress control: the tangent C of the macroscopic stress with respect to
+    // the increment, and the pass before the current one within the step.
+    bool tangent_known = false, have_previous = false;
+    double previous_increment[6], previous_strs[6], previous_res = 0;
     auto nominal_increment = [&] { getdstrn(getstrnrate(tn), dt, matrprop->nu, dstrnmacro); };
     // A failed update retries the step at half length, down to 1e-10 + tn/1e6
     // (the floor also holds at tn = 0, where halving could otherwise go on forever).
@@ -121,10 +141,29 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
         std::printf("WARNING: Automatic adaptation of the time-step at tn=%g - dt=%g\n", tn, dt);
         if (1e-10 + tn / 1000000 > dt) fatal("FATAL ERROR: Cannot converge at tn=%g - Infinitely small time-step:%g\n", tn, dt);
         nominal_increment();
+        have_previous = false;
     };
-    auto solve = [&](const double* increment, STATEMACRO* mtau, STATE* itau, STATE* mattau) {
+    // first_guess, over first_dt, scaled to the step: the inclusion increment
+    // the iteration starts from.
+    auto solve = [&](const double* increment, const double* first_guess, double first_dt, STATEMACRO* mtau,
+                     STATE* itau, STATE* mattau) {
         return computestrsmacro(inclprop, matrprop, tn, dt, computestrs, &macrot0, &macrotn, mtau, increment,
-                                olddstrn1, olddt, &incl.t0, &matr.t0, lim, lim1H, &incl.tn, itau, &matr.tn, mattau);
+                                first_guess, first_dt, &incl.t0, &matr.t0, lim, lim1H, &incl.tn, itau, &matr.tn,
+                                mattau);
+    };
+
+    // The columns of C that the correction reads, by forward differences of
+    // perturbed solves that start from the inclusion increment just found.
+    auto measure_tangent = [&](const double* first_guess, double first_dt) {
+        for (int c = 0; c < 6; c++) {
+            if (!corruniax_uses_column(c)) continue;
+            for (int i = 0; i < 6; i++) vardstrnmacro[i] = 0.0;
+            vardstrnmacro[c] = 0.001 * dstrnmacro[c] + 1e-6 * dstrnmacro[0] + 1e-10;
+            addtens2(1.0, dstrnmacro, 1.0, vardstrnmacro, dstrnmacropert);
+            if (!solve(dstrnmacropert, first_guess, first_dt, &macropert, &incl.pert, &matr.pert)) return false;
+            for (int i = 0; i < 6; i++) C[i][c] = (macropert.strs[i] - macrotau.strs[i]) / vardstrnmacro[c];
+        }
+        return true;
     };
 
     while (tn < tf - 1e-10) {
@@ -134,23 +173,36 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
         std::fflush(stdout);
 
         if (strain_control) {
-            while (!solve(dstrnmacro, &macrotau, &incl.tau, &matr.tau)) halve_step();
+            while (!solve(dstrnmacro, olddstrn1, olddt, &macrotau, &incl.tau, &matr.tau)) halve_step();
         } else {
             double res = 1000000;
             double toltensiontest = 1e-10 + 1e-8 * std::fabs(macrotau.strs[0]);
+            // Each pass, and its perturbed solves, start from the inclusion
+            // increment last found in this step (the last step's at first).
+            double guess[6], guess_dt = olddt;
+            copyvect(olddstrn1, guess, 6);
+            have_previous = false;
             for (int m = 0; res > toltensiontest; m++) {
-                while (!solve(dstrnmacro, &macrotau, &incl.tau, &matr.tau)) halve_step();
+                while (!solve(dstrnmacro, guess, guess_dt, &macrotau, &incl.tau, &matr.tau)) halve_step();
                 res = resuniax(macrotau.strs);
                 if (res > toltensiontest) {
-                    bool perturbed_ok = true;
-                    for (int c = 0; c < 6 && perturbed_ok; c++) {
-                        for (int i = 0; i < 6; i++) vardstrnmacro[i] = 0.0;
-                        vardstrnmacro[c] = 0.001 * dstrnmacro[c] + 1e-6 * dstrnmacro[0] + 1e-10;
-                        addtens2(1.0, dstrnmacro, 1.0, vardstrnmacro, dstrnmacropert);
-                        perturbed_ok = solve(dstrnmacropert, &macropert, &incl.pert, &matr.pert);
-                        for (int i = 0; i < 6; i++) C[i][c] = (macropert.strs[i] - macrotau.strs[i]) / vardstrnmacro[c];
-                    }
-                    if (perturbed_ok) {
+                    addtens2(1.0, incl.tau.strn, -1.0, incl.tn.strn, guess);
+                    guess_dt = dt;
+                    // The tangent is measured when none is known or a pass
+                    // failed to halve the residual; otherwise the last one is
+                    // carried on, from the previous step or by Broyden's update
+                    // C += (dS - C dE) dE^T / (dE . dE) between passes.
+                    bool tangent_ok = true;
+                    if (have_previous && res <= 0.5 * previous_res)
+                        broyden_update(dstrnmacro, previous_increment, macrotau.strs, previous_strs, C);
+                    else if (!tangent_known || have_previous)
+                        tangent_ok = measure_tangent(guess, guess_dt);
+                    tangent_known = tangent_ok;
+                    if (tangent_ok) {
+                        copyvect(dstrnmacro, previous_increment, 6);
+                        copyvect(macrotau.strs, previous_strs, 6);
+                        previous_res = res;
+                        have_previous = true;
                         corruniax(macrotau.strs, C, corrstrnmacro);
                         addtens2(1.0, dstrnmacro, 1.0, corrstrnmacro, dstrnmacro);
                     } else {

@@ -4,11 +4,15 @@
 #include <cstdio>
 #include <string_view>
 
+#include "collocation.h"
 #include "convolution.h"
+#include "decay.h"
 #include "diagnostics.h"
+#include "fixed_point.h"
 #include "global.h"
 #include "laplace.h"
 #include "limit_values.h"
+#include "point_concentration.h"
 #include "micromech/micromech.h"
 #include "tensor/fatal.h"
 #include "tensor/matrix.h"
@@ -20,13 +24,6 @@ namespace {
 
 bool elastically_different(const MATPROP* a, const MATPROP* b) { return a->young != b->young || a->nu != b->nu; }
 
-// Evenly spaced in log10(1/s) from s0 (first) to sM (last).
-void collocation_points(double* s)
-{
-    const double first = std::log10(1 / s0), last = std::log10(1 / sM);
-    for (int k = 0; k < nbrcolloc; k++) s[k] = 1 / std::pow(10.0, first + k * (last - first) / (nbrcolloc - 1));
-}
-
 // Time integral from 0 to tau of the family-1 function with the given limits and coefficients.
 void integral_of_aeps(const double* const* const* lim, const double* const* const* btauaeps, const double* s,
                       double tau, double* intaeps)
@@ -35,9 +32,24 @@ void integral_of_aeps(const double* const* const* lim, const double* const* cons
         intaeps[i] = tau * tau * (lim[3][0][i] / 2) + lim[2][0][i] * tau;
         for (int k = 0; k < nbrcolloc; k++) {
             const double b = btauaeps[k][0][i];
-            intaeps[i] = std::exp(-s[k] * tau) * b / s[k] + (intaeps[i] + tau * b) - b / s[k];
+            intaeps[i] = decay(s[k] * tau) * b / s[k] + (intaeps[i] + tau * b) - b / s[k];
         }
     }
+}
+
+// (A_eps(tau) - A_eps(0+)) : E(0): how much the concentration of the strain
+// present from time 0 has relaxed by tau. The convolution covers only t > 0,
+// so without it the inclusions would keep their t = 0+ share of that strain.
+void relaxed_initial_concentration(const double* const* const* btauAeps, const double* s, double tau,
+                                   const double* strn0, double* out)
+{
+    Mat6 dA;
+    for (int k = 0; k < nbrcolloc; k++) {
+        const double w = -std::expm1(-s[k] * tau);
+        for (int i = 0; i < 6; i++)
+            for (int j = 0; j < 6; j++) dA[i][j] += w * btauAeps[k][i][j];
+    }
+    contraction42(dA, strn0, out);
 }
 
 void trace_prediction(const STATE* incltn, const double* conv, const double* intaeps, const double* dstrn1tr)
@@ -102,32 +114,97 @@ double perturbation(const double* dstrn1, int c)
 
 }  // namespace
 
+namespace {
+
+// The work storage comes out of three blocks (values, row pointers, series
+// pointers): one composite step allocates it once per homogenization
+// iteration, where a separate allocation per row would cost more than the
+// step's algebra.
+struct Carve {
+    double* values;
+    double** rows;
+    double*** series;
+};
+
+double** carve_matrix(Carve* c, int m, int n)
+{
+    double** A = c->rows;
+    for (int i = 0; i < m; i++, c->values += n) A[i] = c->values;
+    c->rows += m;
+    return A;
+}
+
+double*** carve_series(Carve* c, int count, int m, int n)
+{
+    double*** S = c->series;
+    for (int k = 0; k < count; k++) S[k] = carve_matrix(c, m, n);
+    c->series += count;
+    return S;
+}
+
+constexpr int square_series = 6, row_series = 2, matrices = 2;  // of nbrcolloc rows each
+
+}  // namespace
+
+namespace {
+
+// What one call of finddstrn1 owns, released on every way out, a fatal stop
+// that unwinds included. Only Newton's perturbed evaluations need the scratch
+// states.
+struct IterationStorage {
+    bool newton;
+    Dstrn1Work work{};
+    STATE incltrpert{}, matrtrpert{};
+    STATEMACRO macrotrpert{};
+    explicit IterationStorage(bool with_scratch) : newton(with_scratch)
+    {
+        mallocdstrn1work(&work);
+        if (!newton) return;
+        mallocstate(&incltrpert);
+        mallocstate(&matrtrpert);
+        mallocstatemacro(&macrotrpert);
+    }
+    ~IterationStorage()
+    {
+        freedstrn1work(&work);
+        if (!newton) return;
+        freestate(&incltrpert);
+        freestate(&matrtrpert);
+        freestatemacro(&macrotrpert);
+    }
+    IterationStorage(const IterationStorage&) = delete;
+    IterationStorage& operator=(const IterationStorage&) = delete;
+};
+
+}  // namespace
+
 void mallocdstrn1work(Dstrn1Work* w)
 {
-    w->s = new double[nbrcolloc]();
-    mallocmatrix3D(&w->C0taus, nbrcolloc, 6, 6);
-    mallocmatrix3D(&w->C1taus, nbrcolloc, 6, 6);
-    mallocmatrix(&w->eigenstrn0taus, nbrcolloc, 6);
-    mallocmatrix(&w->eigenstrn1taus, nbrcolloc, 6);
-    mallocmatrix3D(&w->Bepstaus, nbrcolloc, 6, 6);
-    mallocmatrix3D(&w->Aepstaus, nbrcolloc, 6, 6);
-    mallocmatrix3D(&w->btauAeps, nbrcolloc, 6, 6);
-    mallocmatrix3D(&w->aepstaus, nbrcolloc, 1, 6);
-    mallocmatrix3D(&w->btauaeps, nbrcolloc, 1, 6);
+    const int N = nbrcolloc;
+    w->values = new double[static_cast<size_t>(N) * (square_series * 36 + row_series * 6 + matrices * 6 + 1)]();
+    w->rows = new double*[static_cast<size_t>(N) * (square_series * 6 + row_series + matrices)];
+    w->series = new double**[static_cast<size_t>(N) * (square_series + row_series)];
+    Carve c{w->values, w->rows, w->series};
+    w->s = c.values;
+    c.values += N;
+    collocation_points(w->s);
+    w->C0taus = carve_series(&c, N, 6, 6);
+    w->C1taus = carve_series(&c, N, 6, 6);
+    w->S0taus = carve_series(&c, N, 6, 6);
+    w->Bepstaus = carve_series(&c, N, 6, 6);
+    w->Aepstaus = carve_series(&c, N, 6, 6);
+    w->btauAeps = carve_series(&c, N, 6, 6);
+    w->btauaeps = carve_series(&c, N, 1, 6);
+    w->aepstaus = carve_series(&c, N, 1, 6);
+    w->eigenstrn0taus = carve_matrix(&c, N, 6);
+    w->eigenstrn1taus = carve_matrix(&c, N, 6);
 }
 
 void freedstrn1work(Dstrn1Work* w)
 {
-    delete[] w->s;
-    freematrix3D(w->C0taus, nbrcolloc, 6);
-    freematrix3D(w->C1taus, nbrcolloc, 6);
-    freematrix(w->eigenstrn0taus, nbrcolloc);
-    freematrix(w->eigenstrn1taus, nbrcolloc);
-    freematrix3D(w->Bepstaus, nbrcolloc, 6);
-    freematrix3D(w->Aepstaus, nbrcolloc, 6);
-    freematrix3D(w->btauAeps, nbrcolloc, 6);
-    freematrix3D(w->aepstaus, nbrcolloc, 1);
-    freematrix3D(w->btauaeps, nbrcolloc, 1);
+    delete[] w->values;
+    delete[] w->rows;
+    delete[] w->series;
     *w = Dstrn1Work{};
 }
 
@@ -151,22 +228,13 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
 {
     double toldstrn1 = 1e-10 + maxvectabs(dstrnmacro, 6) / 100000;
     double maxf = 2 * toldstrn1;
-    double dstrn1[6], dstrn1tr[6], vardstrn1[6], dstrn1pert[6], corrdstrn1[6], f[6], dstrn1trpert1[6],
-        dstrn1trpert2[6];
+    double dstrn1[6], dstrn1tr[6], vardstrn1[6], dstrn1pert[6], corrdstrn1[6], f[6], dstrn1trpert1[6];
     Mat6 C, invC;
-    STATE incltrpert, matrtrpert;
-    STATEMACRO macrotrpert;
-    mallocstate(&incltrpert);
-    mallocstate(&matrtrpert);
-    mallocstatemacro(&macrotrpert);
-    Dstrn1Work work;
-    mallocdstrn1work(&work);
-    auto release = [&] {
-        freestate(&incltrpert);
-        freestate(&matrtrpert);
-        freestatemacro(&macrotrpert);
-        freedstrn1work(&work);
-    };
+    const bool newton = std::string_view(finddstrn1numsch) == "NR";
+    IterationStorage storage(newton);
+    Dstrn1Work& work = storage.work;
+    STATE &incltrpert = storage.incltrpert, &matrtrpert = storage.matrtrpert;
+    STATEMACRO& macrotrpert = storage.macrotrpert;
 
     addtens2(1.0, macrotn->strn, 1.0, dstrnmacro, macrotr->strn);
 
@@ -176,11 +244,35 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
     else
         copyvect(dstrnmacro, dstrn1, 6);
 
-    const bool newton = std::string_view(finddstrn1numsch) == "NR";
+    auto evaluate = [&](const double* x, STATE* itr, STATE* mtr, STATEMACRO* Mtr, int n, double* g) {
+        return compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, x, tn, dt, inclt0, incltn, itr, matrt0,
+                                   matrtn, mtr, macrot0, macrotn, Mtr, lim, lim1H, n, g);
+    };
+    // Forward-difference Jacobian C of dstrn1tr - dstrn1 around the guess, from
+    // evaluations on scratch copies of the end-of-step states.
+    auto jacobian = [&](int n) {
+        for (int c = 0; c < 6; c++) {
+            for (int i = 0; i < 6; i++) vardstrn1[i] = 0.0;
+            vardstrn1[c] = perturbation(dstrn1, c);
+            copystate(incltr, &incltrpert);
+            copystate(matrtr, &matrtrpert);
+            copystatemacro(macrotr, &macrotrpert);
+            addtens2(1.0, dstrn1, 1.0, vardstrn1, dstrn1pert);
+            if (!evaluate(dstrn1pert, &incltrpert, &matrtrpert, &macrotrpert, n, dstrn1trpert1)) return 0;
+            for (int i = 0; i < 6; i++) C[i][c] = (dstrn1trpert1[i] - dstrn1tr[i]) / vardstrn1[c];
+            C[c][c] -= 1;
+        }
+        return 1;
+    };
+
+    Anderson acceleration;
+    // Newton starts from the Jacobian of the plain iteration (dstrn1tr taken
+    // constant), so its first step is a fixed-point step.
+    bool have_jacobian = true, first_step = true;
+    for (int i = 0; i < 6; i++) C[i][i] = -1.0;
+    double previous_dstrn1[6], previous_f[6], previous_maxf = 0;
     for (int n = 0; maxf > toldstrn1; n++) {
-        if (!compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1, tn, dt, inclt0, incltn, incltr, matrt0,
-                                 matrtn, matrtr, macrot0, macrotn, macrotr, lim, lim1H, n, dstrn1tr)) {
-            release();
+        if (!evaluate(dstrn1, incltr, matrtr, macrotr, n, dstrn1tr)) {
             return 0;
         }
         addtens2(1.0, dstrn1tr, -1.0, dstrn1, f);
@@ -188,34 +280,35 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
 
         if (maxf > toldstrn1) {
             if (newton) {
-                // Central-difference Jacobian of dstrn1tr - dstrn1; the perturbed
-                // evaluations run on scratch copies of the end-of-step states.
-                for (int c = 0; c < 6; c++) {
-                    for (int i = 0; i < 6; i++) vardstrn1[i] = 0.0;
-                    vardstrn1[c] = perturbation(dstrn1, c);
-                    for (int sign : {1, -1}) {
-                        copystate(incltr, &incltrpert);
-                        copystate(matrtr, &matrtrpert);
-                        copystatemacro(macrotr, &macrotrpert);
-                        addtens2(1.0, dstrn1, sign, vardstrn1, dstrn1pert);
-                        // A failed perturbed update leaves no usable column: retry the step shorter.
-                        if (!compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1pert, tn, dt, inclt0,
-                                                 incltn, &incltrpert, matrt0, matrtn, &matrtrpert, macrot0, macrotn,
-                                                 &macrotrpert, lim, lim1H, n,
-                                                 sign > 0 ? dstrn1trpert1 : dstrn1trpert2)) {
-                            release();
-                            return 0;
-                        }
+                // The Jacobian is carried along by Broyden's update,
+                // C += (df - C dx) dx^T / (dx . dx), and measured whenever a
+                // step fails to halve the residual.
+                if (first_step) {
+                    first_step = false;
+                } else if (have_jacobian && maxf <= 0.5 * previous_maxf) {
+                    double dx[6], df[6], Cdx[6];
+                    addtens2(1.0, dstrn1, -1.0, previous_dstrn1, dx);
+                    addtens2(1.0, f, -1.0, previous_f, df);
+                    contraction42(C, dx, Cdx);
+                    const double dxdx = contraction22(dx, dx);
+                    for (int i = 0; i < 6; i++)
+                        for (int j = 0; j < 6; j++) C[i][j] += (df[i] - Cdx[i]) * dx[j] / dxdx;
+                } else {
+                    // A failed perturbed update leaves no usable column: retry the step shorter.
+                    if (!jacobian(n)) {
+                        return 0;
                     }
-                    for (int i = 0; i < 6; i++) C[i][c] = (dstrn1trpert1[i] - dstrn1trpert2[i]) / (2 * vardstrn1[c]);
-                    C[c][c] -= 1;
+                    have_jacobian = true;
                 }
+                copyvect(dstrn1, previous_dstrn1, 6);
+                copyvect(f, previous_f, 6);
+                previous_maxf = maxf;
                 inverse_or_fatal(C, invC,
                                  "FATAL ERROR: Error occured in the inversion of C in function finddstrn1 in file loops\n");
                 contraction42(invC, f, corrdstrn1);
                 addtens2(1.0, dstrn1, -1.0, corrdstrn1, dstrn1);
             } else {
-                copyvect(dstrn1tr, dstrn1, 6);
+                anderson_next(&acceleration, dstrn1, dstrn1tr, dstrn1);
             }
         }
         if (n != 0 && n % 20 == 0) {
@@ -227,7 +320,6 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
             fatal("Unusually high number of iterations if function finddstrn1 in loops \n EXECUTION ABORTED at t = %g\n",
                   tn + dt);
     }
-    release();
     return 1;
 }
 
@@ -237,12 +329,9 @@ int compute_dstrn1tr(const MATPROP* inclprop, const MATPROP* matrprop, const dou
                      const STATEMACRO* macrot0, const STATEMACRO* macrotn, STATEMACRO* macrotr, double*** lim,
                      const double* const* lim1Beps, int n, double* dstrn1tr)
 {
-    Dstrn1Work work;
-    mallocdstrn1work(&work);
-    const int ok = compute_dstrn1tr_in(&work, inclprop, matrprop, dstrnmacro, dstrn1, tn, dt, inclt0, incltn, incltr,
-                                       matrt0, matrtn, matrtr, macrot0, macrotn, macrotr, lim, lim1Beps, n, dstrn1tr);
-    freedstrn1work(&work);
-    return ok;
+    IterationStorage storage(false);
+    return compute_dstrn1tr_in(&storage.work, inclprop, matrprop, dstrnmacro, dstrn1, tn, dt, inclt0, incltn, incltr,
+                               matrt0, matrtn, matrtr, macrot0, macrotn, macrotr, lim, lim1Beps, n, dstrn1tr);
 }
 
 int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* matrprop, const double* dstrnmacro,
@@ -253,8 +342,7 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
 {
     const double tau = tn + dt;
     const double vol0 = matrprop->v, vol1 = inclprop->v;
-    double Cmstrs0[6], Cmstrs1[6], dstrn0[6], convAepsstrnratemacro[6], intaeps[6];
-    collocation_points(w->s);
+    double Cmstrs0[6], Cmstrs1[6], dstrn0[6], convAepsstrnratemacro[6], intaeps[6], relaxed0[6];
 
     // Matrix increment from the average rule.
     if (vol0 != 0 && elastically_different(matrprop, inclprop))
@@ -266,17 +354,17 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
 
     if (!velcor(dstrn1, incltn, inclt0->strs, dt, tau, inclprop, w->s, w->C1taus, w->eigenstrn1taus, incltr, Cmstrs1))
         return 0;
-    if (!velcor(dstrn0, matrtn, matrt0->strs, dt, tau, matrprop, w->s, w->C0taus, w->eigenstrn0taus, matrtr, Cmstrs0))
+    if (!velcor_with_compliance(dstrn0, matrtn, matrt0->strs, dt, tau, matrprop, w->s, w->C0taus, w->S0taus,
+                                w->eigenstrn0taus, matrtr, Cmstrs0))
         return 0;
 
     lim1aeps(matrprop, inclprop, lim1Beps, Cmstrs0, Cmstrs1, lim);
 
     // Linear viscoelastic homogenization at every collocation point.
-    for (int k = 0; k < nbrcolloc; k++) {
-        compute_strn_conc(w->C0taus[k], w->C1taus[k], inclprop, w->Bepstaus[k]);
-        compute_thstrn_conc(w->C0taus[k], w->eigenstrn0taus[k], w->C1taus[k], w->eigenstrn1taus[k], vol1,
-                            w->Bepstaus[k], w->Aepstaus[k], w->aepstaus[k][0]);
-    }
+    const bool diagnostics = 1e-6 * testtime > std::fabs(tau - testtime);
+    for (int k = 0; k < nbrcolloc; k++)
+        concentration_at_point(w->C0taus[k], w->S0taus[k], w->eigenstrn0taus[k], w->C1taus[k], w->eigenstrn1taus[k],
+                               inclprop, diagnostics ? w->Bepstaus[k] : nullptr, w->Aepstaus[k], w->aepstaus[k][0]);
 
     // Back to time, then the hereditary integral against the macroscopic strain.
     inverse_Laplace(6, 6, w->Aepstaus, w->s, nbrcolloc, lim[0], lim[1], 1, w->btauAeps);
@@ -285,11 +373,14 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
                        tn, dt, macrotn->intstrn, macrotn->intstrnexp, macrotr->intstrn, macrotr->intstrnexp,
                        convAepsstrnratemacro);
     integral_of_aeps(lim, w->btauaeps, w->s, tau, intaeps);
+    relaxed_initial_concentration(w->btauAeps, w->s, tau, macrot0->strn, relaxed0);
 
     // Predicted inclusion strain at tau, less the inclusion strain at tn.
-    for (int i = 0; i < 6; i++) dstrn1tr[i] = intaeps[i] + (inclt0->strn[i] + convAepsstrnratemacro[i]) - incltn->strn[i];
+    for (int i = 0; i < 6; i++)
+        dstrn1tr[i] =
+            intaeps[i] + (inclt0->strn[i] + relaxed0[i] + convAepsstrnratemacro[i]) - incltn->strn[i];
 
     if (1e-6 * tn > std::fabs(tau - testtime)) trace_prediction(incltn, convAepsstrnratemacro, intaeps, dstrn1tr);
-    if (1e-6 * testtime > std::fabs(tau - testtime)) write_concentration_diagnostics(w, lim, tau, n);
+    if (diagnostics) write_concentration_diagnostics(w, lim, tau, n);
     return 1;
 }

@@ -22,18 +22,23 @@ int compute_dstrn1tr(const MATPROP* inclprop, const MATPROP* matrprop, const dou
                      const double* const* lim1Beps, int n, double* dstrn1tr);
 
 // Per-collocation-point work storage of compute_dstrn1tr, owned by its caller
-// so that one evaluation allocates nothing. Sized by nbrcolloc.
+// so that one evaluation allocates nothing. Sized by nbrcolloc; the points are
+// set when it is allocated.
 struct Dstrn1Work {
     double* s;                // collocation points
     double*** C0taus;         // phase stiffnesses at each point
     double*** C1taus;
+    double*** S0taus;         // matrix compliance at each point
     double** eigenstrn0taus;  // phase eigenstrains at each point
     double** eigenstrn1taus;
-    double*** Bepstaus;       // strain concentration
+    double*** Bepstaus;       // strain concentration (filled for the diagnostic files only)
     double*** Aepstaus;       // A_eps and its family-1 coefficients
     double*** btauAeps;
     double*** aepstaus;       // a_eps (one row each) and its coefficients
     double*** btauaeps;
+    double* values;           // the blocks all of the above point into
+    double** rows;
+    double*** series;
 };
 
 void mallocdstrn1work(Dstrn1Work* w);

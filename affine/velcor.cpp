@@ -14,8 +14,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "constbox.h"
+#include "decay.h"
 #include "diagnostics.h"
 #include "flowlaws/flowlaws.h"
 #include "flowlaws/hardening_affine.h"
@@ -86,7 +88,7 @@ void advance_laplace_integral(const double* prev, const double* xtn, const doubl
                               double s, double dt, double* next)
 {
     for (int k = 0; k < 6; k++)
-        next[k] = prev[k] + (xtn[k] * F - xtau[k] * E) / s + (F - E) * (xtau[k] - xtn[k]) / (s * s * dt);
+        next[k] = flush_tiny(prev[k] + (xtn[k] * F - xtau[k] * E) / s + (F - E) * (xtau[k] - xtn[k]) / (s * s * dt));
 }
 
 // c_q(t) = -((1 - exp(q t))/q + t)/q = t^2 phi(q t), phi(x) = (e^x - 1 - x)/x^2;
@@ -165,7 +167,7 @@ void compliance_curve(double tau, const double* const* S, const Tangent& T)
 }
 
 void elastic_section(bool vevp, const STATE* tn, const MATPROP* material, const double* s, Mat6& S,
-                     double*** C_tau_s, double** eigenstrntaus, STATE* tr, double* Cmstrs)
+                     double*** C_tau_s, double*** S_tau_s, double** eigenstrntaus, STATE* tr, double* Cmstrs)
 {
     for (int k = 0; k < 6; k++) Cmstrs[k] = tr->instrnrate[k] = 0.0;
 
@@ -187,6 +189,7 @@ void elastic_section(bool vevp, const STATE* tn, const MATPROP* material, const 
         } else {
             addtens4(1.0, C_el, 0.0, nullptr, C_tau_s[i]);
         }
+        if (S_tau_s) addtens4(1.0, vevp ? static_cast<const double* const*>(Js) : S, 0.0, nullptr, S_tau_s[i]);
         copyvect(tn->intgexp[i], tr->intgexp[i], 6);
         addtens2(s[i], tr->intgexp[i], 0.0, nullptr, eigenstrntaus[i]);
     }
@@ -200,46 +203,44 @@ void plastic_compliance(double si, const Tangent& T, const double* const* nl, co
     addtens4(1.0, S_tau, 1.0, S_el, S_tau);
 }
 
-// Cmstrs: the instantaneous stiffness times the t = 0+ value (s -> infinity)
-// of the eigenstrain, from which the limit value of a_eps is built. There the
-// term m : strst0 cancels -s m : intstrsexp (-> -m : sigma(0)) and s intgexp
-// tends to the rate of the elastic start, zero: only the viscoelastic
-// relaxation dJ/dt(0+) : strst0 of a VEVP phase is left.
-void initial_stress_term(bool vevp, const MATPROP* material, const double* strst0, double* Cmstrs)
+// Cmstrs: the instantaneous stiffness C(0+) times the t = 0+ value (s ->
+// infinity) of the eigenstrain, from which the limit value of a_eps is built.
+// There s intgexp tends to the rate of the elastic start, zero, and
+// -s m : intstrsexp to -m : sigma(0): Cmstrs = -C(0+) m : strst0.
+void initial_stress_term(bool vevp, const MATPROP* material, const double* strst0, const double* const* E,
+                         const Tangent& T, double* Cmstrs)
 {
-    if (!vevp) {
-        for (int k = 0; k < 6; k++) Cmstrs[k] = 0.0;
-        return;
-    }
-    Mat6 lim1Jpt, lim1_Gs, tens4;
-    lim1Jprimet(material, lim1Jpt);
-    lim1Gs(material, lim1_Gs);
-    contraction44(lim1_Gs, lim1Jpt, tens4);
-    contraction42(tens4, strst0, Cmstrs);
+    Mat6 lim1_Gs;
+    if (vevp) lim1Gs(material, lim1_Gs);
+    double m_strst0[6];
+    contraction42(T.m, strst0, m_strst0);
+    contraction42(vevp ? static_cast<const double* const*>(lim1_Gs) : E, m_strst0, Cmstrs);
+    for (int k = 0; k < 6; k++) Cmstrs[k] = -Cmstrs[k];
 }
 
 // The points are independent, so each point's stiffness, running integral and
 // eigenstrain are finished in one pass: a VEVP phase evaluates J*(s_i) once
 // per point instead of once per use, and one 6x6 compliance serves all points.
 // Per point the terms are accumulated in the order the derivation lists them.
-void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt, double tau,
-                     const MATPROP* material, const double* s, const double* const* S, const Tangent& T,
-                     bool initialstrs, double*** C_tau_s, double** eigenstrntaus, STATE* tr)
+//
+// The stress from time 0 on, the initial stress included, acts through the
+// compliance; the homogenization concentrates the macroscopic strain of time 0
+// with the kernel at the current time, so no separate initial-stress term is
+// added here (it would count that stress twice).
+void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MATPROP* material, const double* s,
+                     const double* E, const double* F, const double* const* S, const Tangent& T, double*** C_tau_s,
+                     double*** S_tau_s, double** eigenstrntaus, STATE* tr)
 {
-    Mat6 nl, J0, Js, S_tau, temp;
+    Mat6 nl, Js, S_tau;
     produit_tensoriel(T.n, T.l, nl);
-    if (vevp && initialstrs) J_t(material, 0.0, J0);
 
-    double m_strs[6], tens2[6], temp1[6], m_intstrsexp[6];
+    double m_strs[6], m_intstrsexp[6];
     contraction42(T.m, tr->strs, m_strs);
-    if (initialstrs) contraction42(T.m, strst0, tens2);
     const double l_strs = contraction22(T.l, tr->strs);
-    const double l_strst0 = contraction22(T.l, strst0);
 
     for (int i = 0; i < nbrcolloc; i++) {
         const double si = s[i];
-        const double Ei = std::exp(-si * tau);
-        const double Fi = std::exp(-si * (tau - dt));
+        const double Ei = E[i], Fi = F[i];
 
         if (vevp) J_s(material, si, Js);
         const double* const* S_el = vevp ? static_cast<const Mat6&>(Js) : S;
@@ -255,6 +256,7 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
             printmatr(S_tau, 6, 6);
             fatal("%s", "");
         }
+        if (S_tau_s) addtens4(1.0, S_tau, 0.0, nullptr, S_tau_s[i]);
 
         double* eig = eigenstrntaus[i];
         addtens2(Ei, tr->instrnrate, 0.0, nullptr, eig);
@@ -264,7 +266,7 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
         // The exponential decay of p - p_tau at rate q, in forms finite at q = 0
         // (equal to the separate 1/q terms for q != 0). The stress history acts
         // through n (x) l, i.e. along n with l : intstrsexp, as it does in the
-        // compliance; with c_ik below it cancels for a stress held at strst0.
+        // compliance.
         contraction42(T.m, tr->intstrsexp[i], m_intstrsexp);
         const double decay_p = Ei * (l_strs - T.gv) / (T.q - si);
         const double decay_intstrsexp = contraction22(T.l, tr->intstrsexp[i]) * si / (T.q - si);
@@ -274,18 +276,6 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
             eig[k] += decay_p * T.n[k];
             eig[k] += decay_intstrsexp * T.n[k];
         }
-
-        // The initial stress adds s_i (S(s_i) - S(0+)) : strst0, term by term;
-        // c_ik is its n (x) l part, (l : strst0) n[k]/(q - s_i) = its 1/q form.
-        if (!initialstrs) continue;
-        if (vevp) {
-            addtens4(si, Js, -si, J0, temp);
-            contraction42(temp, strst0, temp1);
-        }
-        for (int k = 0; k < 6; k++) {
-            const double c_ik = l_strst0 * T.n[k] / (T.q - si);
-            eig[k] = vevp ? eig[k] + tens2[k] + temp1[k] - c_ik : eig[k] + tens2[k] - c_ik;
-        }
     }
 }
 
@@ -294,8 +284,15 @@ void plastic_section(bool vevp, const STATE* tn, const double* strst0, double dt
 int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt, double tau, const MATPROP* material,
            const double* s, double*** C_tau_s, double** eigenstrntaus, STATE* tr, double* Cmstrs)
 {
+    return velcor_with_compliance(dstrn, tn, strst0, dt, tau, material, s, C_tau_s, nullptr, eigenstrntaus, tr,
+                                  Cmstrs);
+}
+
+int velcor_with_compliance(const double* dstrn, const STATE* tn, const double* strst0, double dt, double tau,
+                           const MATPROP* material, const double* s, double*** C_tau_s, double*** S_tau_s,
+                           double** eigenstrntaus, STATE* tr, double* Cmstrs)
+{
     const bool vevp = std::strcmp(material->behavior, "VEVP") == 0;
-    const bool initialstrs = !isnull(strst0, 6);
 
     if (!return_mapping(vevp, dstrn, tn, dt, material, tr)) return 0;
 
@@ -306,20 +303,31 @@ int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt
     compute_Hooke(material->young, material->nu, E);
     inverse_or_fatal(E, S, "Singular Hooke's operator in velcor\n");
 
+    // E_i = exp(-s_i tau), F_i = exp(-s_i tn), shared by both integrals.
+    constexpr int stack_points = 64;
+    double stack_decays[2 * stack_points];
+    std::vector<double> heap_decays;
+    double* decays = stack_decays;
+    if (nbrcolloc > stack_points) {
+        heap_decays.resize(2 * static_cast<size_t>(nbrcolloc));
+        decays = heap_decays.data();
+    }
+    double *E_tau = decays, *F_tn = decays + nbrcolloc;
     for (int i = 0; i < nbrcolloc; i++) {
-        const double Ei = std::exp(-s[i] * tau);
-        const double Fi = std::exp(-s[i] * (tau - dt));
-        advance_laplace_integral(tn->intstrsexp[i], tn->strs, tr->strs, Fi, Ei, s[i], dt, tr->intstrsexp[i]);
+        E_tau[i] = decay(s[i] * tau);
+        F_tn[i] = decay(s[i] * (tau - dt));
+        advance_laplace_integral(tn->intstrsexp[i], tn->strs, tr->strs, F_tn[i], E_tau[i], s[i], dt,
+                                 tr->intstrsexp[i]);
     }
 
     if (T.f <= 0) {
-        elastic_section(vevp, tn, material, s, S, C_tau_s, eigenstrntaus, tr, Cmstrs);
+        elastic_section(vevp, tn, material, s, S, C_tau_s, S_tau_s, eigenstrntaus, tr, Cmstrs);
     } else {
         linearize_flow(tr, material, &T);
         if (1e-6 * testtime > std::fabs(tau - testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
-        initial_stress_term(vevp, material, strst0, Cmstrs);
+        initial_stress_term(vevp, material, strst0, E, T, Cmstrs);
         addtens2(T.gv, T.N, 0.0, nullptr, tr->instrnrate);
-        plastic_section(vevp, tn, strst0, dt, tau, material, s, S, T, initialstrs, C_tau_s, eigenstrntaus, tr);
+        plastic_section(vevp, tn, dt, tau, material, s, E_tau, F_tn, S, T, C_tau_s, S_tau_s, eigenstrntaus, tr);
     }
 
     if (std::fabs(tau - testtime) < 1e-6) compliance_curve(tau, S, T);

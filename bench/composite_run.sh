@@ -1,8 +1,9 @@
 #!/bin/sh
-# Composite runs of halvorn: wall time of one bundled study with the fixed-point
-# and the Newton-Raphson homogenization iteration, evaluations of the
-# prediction per step (counted by callgrind), and the peak memory of every
-# bundled example.
+# Composite runs of halvorn: wall time of two studies (the bundled example
+# mt_spheres_tension and bench/composite_tension.dat, 100 steps of a fast
+# Norton matrix with spheres) with the fixed-point and the Newton-Raphson
+# homogenization iteration, evaluations of the prediction per step (counted by
+# callgrind), and the peak memory of every bundled example.
 #
 #   bench/composite_run.sh [build-dir] [runs]     (defaults: build-release, 5)
 #
@@ -20,7 +21,6 @@ exe=$(cd "$build" && pwd)/halvorn
 [ -x "$exe" ] || { echo "no halvorn in $build: build it first (see the top of this script)"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-study=mt_spheres_tension
 
 best_ms() {  # best wall time of $runs runs of "$exe $1", in ms
     i=0
@@ -34,17 +34,20 @@ best_ms() {  # best wall time of $runs runs of "$exe $1", in ms
 }
 
 cd "$work"
-for scheme in FP NR; do
-    sed "s/^FP  /$scheme  /" "$here/../examples/$study.dat" >"$study$scheme.dat"
-    "$exe" "$study$scheme" >/dev/null
-    steps=$(($(wc -l <"$study${scheme}_macro.res") - 2))
-    echo "$study, $scheme: best of $runs runs $(best_ms "$study$scheme") ms for the whole study ($steps composite steps)"
-    if command -v valgrind >/dev/null 2>&1; then
-        valgrind --tool=callgrind --compress-strings=no --callgrind-out-file=cg.out "$exe" "$study$scheme" >/dev/null 2>&1
-        # calls are recorded at each caller: sum them over every call site
-        total=$(awk '/^cfn=.*compute_dstrn1tr_in/ { getline; split($1, a, "="); n += a[2] } END { print n + 0 }' cg.out)
-        echo "  evaluations of the prediction: $total, $(awk -v t="$total" -v s="$steps" 'BEGIN { printf "%.1f", t / s }') per step"
-    fi
+for source in "$here/../examples/mt_spheres_tension.dat" "$here/composite_tension.dat"; do
+    study=$(basename "$source" .dat)
+    for scheme in FP NR; do
+        sed "s/^FP  /$scheme  /" "$source" >"$study$scheme.dat"
+        "$exe" "$study$scheme" >/dev/null
+        steps=$(($(wc -l <"$study${scheme}_macro.res") - 2))
+        echo "$study, $scheme: best of $runs runs $(best_ms "$study$scheme") ms for the whole study ($steps composite steps)"
+        if command -v valgrind >/dev/null 2>&1; then
+            valgrind --tool=callgrind --compress-strings=no --callgrind-out-file=cg.out "$exe" "$study$scheme" >/dev/null 2>&1
+            # calls are recorded at each caller: sum them over every call site
+            total=$(awk '/^cfn=.*compute_dstrn1tr_in/ { getline; split($1, a, "="); n += a[2] } END { print n + 0 }' cg.out)
+            echo "  evaluations of the prediction: $total, $(awk -v t="$total" -v s="$steps" 'BEGIN { printf "%.1f", t / s }') per step"
+        fi
+    done
 done
 
 for dat in "$here"/../examples/*.dat; do

@@ -16,9 +16,9 @@ bool stress_controlled_loading();
 
 double resuniax(const double* strs);
 void corruniax(const double* strs, const double* const* C, double* corrstrn);
-// The strain slots that corruniax corrects; its systems read the tangent in
-// these rows and columns only. used[k] is set for each of the six slots.
-void corrected_slots(bool* used);
+// Whether corruniax reads column c of C: a driver that measures C by
+// perturbing the strain increment need perturb only those components.
+bool corruniax_uses_column(int c);
 
 void computestrslinel(double young, double nu, const double* strn, double* strs);
 void computestrnlinel(double young, double nu, const double* strs, double* strn);

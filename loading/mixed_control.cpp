@@ -106,19 +106,18 @@ void corruniax(const double* strs, const double* const* C, double* corrstrn)
     copyvect(d, corrstrn, 6);
 }
 
-void corrected_slots(bool* used)
+bool corruniax_uses_column(int c)
 {
-    for (int k = 0; k < 6; k++) used[k] = false;
     switch (control_mode()) {
-    case Control::uniaxial: used[1] = used[2] = true; break;
-    case Control::biaxial: used[2] = true; break;
-    case Control::triaxial: break;
+    case Control::uniaxial: return c == 1 || c == 2;
+    case Control::biaxial: return c == 2;
+    case Control::triaxial: return false;
     case Control::creep_uniaxial:
-    case Control::creep_triaxial: used[0] = used[1] = used[2] = true; break;
-    case Control::creep_shear: used[3] = true; break;
-    case Control::unsupported:
-        fatal("FATAL ERROR: Bad choice of loading parameter - Program exited in function corruniax in ombrel\n");
+    case Control::creep_triaxial: return c < 3;
+    case Control::creep_shear: return c == 3;
+    case Control::unsupported: break;
     }
+    return true;
 }
 
 void computestrslinel(double young, double nu, const double* strn, double* strs)

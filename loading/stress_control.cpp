@@ -17,10 +17,8 @@ bool measure_tangent(const StressControl& control, const StepSolve& solve, const
                      double** C)
 {
     double vardstrn[6], dstrnpert[6];
-    bool used[6];
-    corrected_slots(used);
     for (int c = 0; c < 6; c++) {
-        if (!used[c]) continue;
+        if (!corruniax_uses_column(c)) continue;
         for (int i = 0; i < 6; i++) vardstrn[i] = 0.0;
         vardstrn[c] = fd_perturbation(dstrn, c, control.axial_share);
         addtens2(1, dstrn, 1, vardstrn, dstrnpert);

@@ -16,6 +16,9 @@ void compute_esh(const double* const* C0, double ar, double** Esh);
 
 // Hill tensor P = S_global C0^-1 (isotropization as macroop says).
 void compute_hill(const double* const* C0, const MATPROP* inclprop, double** P);
+// The same with C0^-1 supplied by a caller that has it (null: inverted here);
+// it is used only where the full C0 enters, i.e. with "Eshiso".
+void compute_hill_given(const double* const* C0, const double* const* S0, const MATPROP* inclprop, double** P);
 
 // B_eps: strain of inclusions = B_eps strain of matrix, for the scheme homogmodel.
 void compute_strn_conc(const double* const* C0, const double* const* C1, const MATPROP* inclprop, double** B_eps);

@@ -38,29 +38,30 @@ void freematrix3D(double*** A, int p, int m)
     delete[] A;
 }
 
-void ludcmp(double** a, int n, int* indx, double* d, int* error)
+namespace {
+
+// Crout LU with implicit row scaling, and its back substitution, written once
+// for a matrix of row pointers (any n) and for a local 6x6 array, where the
+// compiler can keep the fixed loops tight. vv holds n row scales. Returns
+// false when the row scan failed and `a` was left untouched.
+template <class Matrix>
+bool crout_factor(Matrix& a, int n, int* indx, double* d, int* error, double* vv)
 {
     constexpr double tiny = 1e-14;
     *error = 0;
     *d = 1.0;
-    // Work storage on the stack for the sizes the programs use (6x6 tensors,
-    // collocation systems of a few tens of points); the heap only beyond.
-    double stack_scale[stack_limit];
-    std::vector<double> heap_scale;
-    double* vv = stack_scale;
-    if (n > stack_limit) {
-        heap_scale.resize(n);
-        vv = heap_scale.data();
-    }
 
     // Scan every row before touching `a`, so a failure here leaves it intact.
     for (int i = 0; i < n; i++) {
         double big = 0.0;
-        for (int j = 0; j < n; j++) big = std::fmax(big, std::fabs(a[i][j]));
+        for (int j = 0; j < n; j++) {
+            const double x = std::fabs(a[i][j]);
+            big = x > big ? x : big;  // fmax without the call; a NaN entry is passed over alike
+        }
         if (big < tiny) {
             std::printf("Singular matrix in routine ludcmp\n");
             *error = 1;
-            return;
+            return false;
         }
         vv[i] = 1.0 / big;
     }
@@ -102,9 +103,11 @@ void ludcmp(double** a, int n, int* indx, double* d, int* error)
             for (int i = j + 1; i < n; i++) a[i][j] *= dum;
         }
     }
+    return true;
 }
 
-void lubksb(const double* const* a, int n, const int* indx, double* b)
+template <class Matrix>
+void crout_solve(const Matrix& a, int n, const int* indx, double* b)
 {
     int ii = -1;  // first row with a nonzero right-hand side, -1 until met
     for (int i = 0; i < n; i++) {
@@ -125,8 +128,71 @@ void lubksb(const double* const* a, int n, const int* indx, double* b)
     }
 }
 
+// inverse() for 6x6, on a local copy: these run hundreds of times in every
+// evaluation of the homogenization iteration.
+void inverse6(double** a, double** y, int* error)
+{
+    double m[6][6], vv[6], d;
+    int indx[6];
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++) m[i][j] = a[i][j];
+    const bool factored = crout_factor(m, 6, indx, &d, error, vv);
+    if (*error == 1) {  // `a` as ludcmp leaves it
+        if (factored)
+            for (int i = 0; i < 6; i++)
+                for (int j = 0; j < 6; j++) a[i][j] = m[i][j];
+        return;
+    }
+    // The six unit columns solved side by side, each with the operations of
+    // crout_solve in its order (the terms it skips multiply zeros).
+    double b[6][6] = {};
+    for (int c = 0; c < 6; c++) b[c][c] = 1.0;
+    for (int i = 0; i < 6; i++) {
+        const int ip = indx[i];
+        double sum[6];
+        for (int c = 0; c < 6; c++) {
+            sum[c] = b[ip][c];
+            b[ip][c] = b[i][c];
+        }
+        for (int j = 0; j < i; j++)
+            for (int c = 0; c < 6; c++) sum[c] -= m[i][j] * b[j][c];
+        for (int c = 0; c < 6; c++) b[i][c] = sum[c];
+    }
+    for (int i = 5; i >= 0; i--) {
+        double sum[6];
+        for (int c = 0; c < 6; c++) sum[c] = b[i][c];
+        for (int j = i + 1; j < 6; j++)
+            for (int c = 0; c < 6; c++) sum[c] -= m[i][j] * b[j][c];
+        for (int c = 0; c < 6; c++) b[i][c] = sum[c] / m[i][i];
+    }
+    for (int i = 0; i < 6; i++)
+        for (int c = 0; c < 6; c++) y[i][c] = b[i][c];
+}
+
+}  // namespace
+
+void ludcmp(double** a, int n, int* indx, double* d, int* error)
+{
+    // Work storage on the stack for the sizes the programs use (6x6 tensors,
+    // collocation systems of a few tens of points); the heap only beyond.
+    double stack_scale[stack_limit];
+    std::vector<double> heap_scale;
+    double* vv = stack_scale;
+    if (n > stack_limit) {
+        heap_scale.resize(n);
+        vv = heap_scale.data();
+    }
+    crout_factor(a, n, indx, d, error, vv);
+}
+
+void lubksb(const double* const* a, int n, const int* indx, double* b) { crout_solve(a, n, indx, b); }
+
 void inverse(double** a, double** y, int* error, int n)
 {
+    if (n == 6) {
+        inverse6(a, y, error);
+        return;
+    }
     double stack_copy[stack_limit * stack_limit];
     double* stack_rows[stack_limit];
     double stack_col[stack_limit];

@@ -96,6 +96,14 @@ void rotatetens2locglo(const double* tenseur, double phi, double theta, double p
 // inner indices, then cleaned of residue below 1e-6 of T's smallest entry.
 static void rotate4(const double* const* tenseur, double phi, double theta, double psi, bool to_local, double** tenseur_rot)
 {
+    // Zero angles give q = I exactly, so the sums below would return the
+    // tensor itself (and the clipping, relative to its smallest entry, would
+    // remove nothing): spheres and aligned inclusions skip the work.
+    if (phi == 0 && theta == 0 && psi == 0) {
+        for (int i = 0; i < 6; i++)
+            for (int j = 0; j < 6; j++) tenseur_rot[i][j] = tenseur[i][j];
+        return;
+    }
     Mat6 q;
     compute_q(phi, theta, psi, q);
     auto Q = [&](int a, int b) { return to_local ? q[a][b] : q[b][a]; };

@@ -60,8 +60,7 @@ protected:
         tf = 1;
         nbrcycles = 1;
         for (int i = 0; i < 6; i++) initstrn[i] = initstrs[i] = 0;
-        s0 = 1e5;
-        sM = 1e10;
+        s0 = sM = 0;  // points chosen from the loading
         nbrcolloc = 10;
         testtime = 0;
         nbrtimesteps = 10;
@@ -281,7 +280,7 @@ TEST_F(Composite, DiagnosticFilesAtTheTestTime)
 // A stress held from time 0 that makes the matrix flow at once. Stiff spheres
 // can only slow the creep: the composite strain lies between the elastic
 // Mori-Tanaka strain and the creep strain of the matrix alone, it grows step by
-// step, and so does the strain of the inclusions (they follow the composite).
+// step, and the phase strains average to it.
 TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
 {
     set_words("creep", "uniaxial_1", "Mori-Tanaka");
@@ -293,7 +292,7 @@ TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
     spheres(&matr, &incl, 0.2);
     const Table alone = alone_response(&matr.mat);
     evphomog(&matr.mat, &incl.mat);
-    const Table comp = macro(), in_incl = read_table(dir + "/c_inicl.res");
+    const Table comp = macro(), in_incl = read_table(dir + "/c_inicl.res"), in_matr = read_table(dir + "/c_inmtx.res");
     ASSERT_EQ(comp.size(), 201u);
     ASSERT_EQ(alone.size(), comp.size());
 
@@ -306,8 +305,9 @@ TEST_F(Composite, StiffSpheresSlowTheCreepOfAMatrixFlowingFromTheStart)
     for (size_t r = 1; r < comp.size(); r++) {
         EXPECT_NEAR(comp[r][4], 40, 1e-4) << "step " << r;  // the held stress
         EXPECT_GT(comp[r][1], comp[r - 1][1]) << "step " << r;
-        EXPECT_GT(in_incl[r][1], in_incl[r - 1][1]) << "step " << r;
         EXPECT_LT(comp[r][1], alone[r][1]) << "step " << r;
+        // "%e" keeps 7 digits of each strain
+        EXPECT_NEAR(0.8 * in_matr[r][1] + 0.2 * in_incl[r][1], comp[r][1], 1e-6 * comp[r][1]) << "step " << r;
     }
 }
 
@@ -334,4 +334,92 @@ TEST_F(Composite, ResponseIsSettledOnceThePointsSpanTheLoading)
     }
     EXPECT_GT(final_stress[0], 1.1 * alone);
     EXPECT_NEAR(final_stress[1], final_stress[0], 0.005 * (final_stress[0] - alone));
+}
+
+namespace {
+// The tension study of glass spheres in a glassy polymer with a fast Norton
+// flow: 1e-3 /s to 3 % in 100 steps of 0.3 s.
+void fast_flow_tension(Phase* matr, Phase* incl)
+{
+    set_words("monotonic", "uniaxial_1", "Mori-Tanaka");
+    tf = 30;
+    nbrtimesteps = 100;
+    nbrcolloc = 20;
+    matr->linear_hardening(500);
+    matr->norton(1e2, 3);
+    incl->norton(1e2, 3);
+    spheres(matr, incl, 0.25);
+}
+
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+}  // namespace
+
+// Twenty points crowded into two decades, missing the long end of the
+// loading: a fit beyond what double precision resolves, which used to make the
+// iteration wander for minutes and split the lateral strains. It is warned
+// about, leaves out what it cannot resolve, and the run converges at every
+// step, with equal lateral strains and the answer of points chosen from the
+// loading.
+TEST_F(Composite, CrowdedPointsConvergeToTheSymmetricAnswer)
+{
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 72000, 0.22, 1e12);
+    fast_flow_tension(&matr, &incl);
+    s0 = 0.1, sM = 10;
+    const std::string out = capture_stdout([&] { evphomog(&matr.mat, &incl.mat); });
+    const Table crowded = macro();
+    EXPECT_EQ(count_of(out, "WARNING: the collocation points 0.1 .. 10 do not span"), 1);
+    EXPECT_EQ(count_of(out, "WARNING: the collocation fit of 20 points over 0.1 .. 10"), 1);
+    EXPECT_EQ(count_of(out, "WARNING"), 2) << out;  // no relaxed tolerance anywhere
+    ASSERT_EQ(crowded.size(), 101u);
+    for (size_t r = 1; r < crowded.size(); r++)
+        // lateral strains of an isotropic composite; each step converges to
+        // 1e-10 + 1e-5 of the increment, 100 steps at most 3e-7 apart
+        EXPECT_NEAR(crowded[r][2], crowded[r][3], 3e-7) << "step " << r;
+
+    s0 = sM = 0;
+    capture_stdout([&] { evphomog(&matr.mat, &incl.mat); });
+    const double chosen = macro().back()[4];
+    EXPECT_NEAR(crowded.back()[4], chosen, 0.01 * chosen);
+}
+
+// Newton and the fixed point solve the same equations: the same answer to
+// the iteration tolerance, the whole way.
+TEST_F(Composite, NewtonAndFixedPointGiveTheSameAnswer)
+{
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 72000, 0.22, 1e12);
+    fast_flow_tension(&matr, &incl);
+    capture_stdout([&] { evphomog(&matr.mat, &incl.mat); });
+    const Table fp = macro();
+    std::strcpy(finddstrn1numsch, "NR");
+    capture_stdout([&] { evphomog(&matr.mat, &incl.mat); });
+    const Table nr = macro();
+    ASSERT_EQ(fp.size(), nr.size());
+    for (size_t r = 1; r < fp.size(); r++) {
+        // strains to 1e-5 of an increment per step, stresses to the stiffness times that
+        EXPECT_NEAR(nr[r][2], fp[r][2], 3e-7) << "step " << r;
+        EXPECT_NEAR(nr[r][4], fp[r][4], 1e-5 * fp[r][4]) << "step " << r;
+    }
+}
+
+// Points far beyond the time scale of the history (s t up to 2000) give
+// decays below the smallest normal double; the running integrals hold zeros
+// there, never denormal numbers.
+TEST_F(Composite, RunningIntegralsHoldNoDenormals)
+{
+    tension_to_two_percent();
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    spheres(&matr, &incl, 0.3);
+    s0 = 1e-2, sM = 1e2;
+    nbrcolloc = 20;
+    capture_stdout([&] { evphomog(&matr.mat, &incl.mat); });
+    for (const char* part : {"/c_macro.res", "/c_inmtx.res", "/c_inicl.res"})
+        for (const std::vector<double>& row : read_table(dir + part))
+            for (double v : row) EXPECT_FALSE(v != 0 && std::fabs(v) < 2.2250738585072014e-308) << part << " " << v;
 }

@@ -239,26 +239,15 @@ Flow analytic_flow(const MATPROP* mat, const double* strs, double p)
 
 // Eigenstrain of the plastic section term by term, each 1/q term kept apart,
 // as the derivation of the linearization writes it.
-void separate_lines(const Flow& F, const STATE* tn, const STATE* tr, const MATPROP* mat, bool vevp,
-                    const double* strst0, double dt, double tau, int i, double* eig, double* intgexp)
+void separate_lines(const Flow& F, const STATE* tn, const STATE* tr, double dt, double tau, int i, double* eig,
+                    double* intgexp)
 {
     const double si = points[i], Ei = std::exp(-si * tau), Fi = std::exp(-si * (tau - dt)), q = F.q;
-    double instr[6], m_intstrsexp[6], m_strs[6], m_strst0[6];
+    double instr[6], m_intstrsexp[6], m_strs[6];
     for (int k = 0; k < 6; k++) instr[k] = F.gv * F.N[k];
     contraction42(F.m, tr->intstrsexp[i], m_intstrsexp);
     contraction42(F.m, tr->strs, m_strs);
-    contraction42(F.m, strst0, m_strst0);
     const double l_strs = contraction22(F.l, tr->strs), l_intstrsexp = contraction22(F.l, tr->intstrsexp[i]);
-    const double l_strst0 = contraction22(F.l, strst0);
-    double Jterm[6] = {0, 0, 0, 0, 0, 0};
-    if (vevp) {
-        Mat6 Js, J0, temp;
-        J_s(mat, si, Js);
-        J_t(mat, 0.0, J0);
-        addtens4(si, Js, -si, J0, temp);
-        contraction42(temp, strst0, Jterm);
-    }
-    const bool initial = !isnull(strst0, 6);
     for (int k = 0; k < 6; k++) {
         intgexp[k] = tn->intgexp[i][k] + (tn->instrnrate[k] * Fi - instr[k] * Ei) / si +
                      (Fi - Ei) * (instr[k] - tn->instrnrate[k]) / (si * si * dt);
@@ -270,10 +259,6 @@ void separate_lines(const Flow& F, const STATE* tn, const STATE* tr, const MATPR
         e += (-(1 / q) * F.gv) * Ei * F.n[k];
         e += (1 / q) * l_strs * Ei * F.n[k];
         e += si / (q - si) * l_intstrsexp * F.n[k];  // n (x) l : intstrsexp
-        if (initial) {
-            const double c_ik = l_strst0 * (F.n[k] / q) * (1 - si / (si - q));
-            e += m_strst0[k] + Jterm[k] - c_ik;
-        }
         eig[k] = e;
     }
 }
@@ -435,8 +420,10 @@ TEST_F(Velcor, PlasticComplianceIsTheTransformOfTheTimeDomainCompliance)
 }
 
 // The box sums the 1/q terms of the eigenstrain in combined forms; for q != 0
-// they must equal the separate terms to rounding, with and without an initial
-// stress, for both elastic laws.
+// they must equal the separate terms to rounding, for both elastic laws. The
+// initial stress acts through the stress history alone: it changes no
+// eigenstrain, only the t = 0+ limit Cmstrs, where -s m : intstrsexp tends to
+// -m : strst0 (the stress starts there), times the instantaneous stiffness.
 TEST_F(Velcor, EigenstrainEqualsTheSeparateTermsOfTheDerivation)
 {
     for (const char* behavior : {"EVP", "VEVP"})
@@ -451,7 +438,7 @@ TEST_F(Velcor, EigenstrainEqualsTheSeparateTermsOfTheDerivation)
             ASSERT_LT(F.q, -0.01);
             for (int i = 0; i < npoints; i++) {
                 double eig[6], intgexp[6];
-                separate_lines(F, &tn, &tr, &phase.mat, phase.vevp(), s0, dt, tau, i, eig, intgexp);
+                separate_lines(F, &tn, &tr, dt, tau, i, eig, intgexp);
                 double scale = 0;
                 for (int k = 0; k < 6; k++) scale = std::fmax(scale, std::fabs(eig[k]));
                 for (int k = 0; k < 6; k++) {
@@ -460,18 +447,22 @@ TEST_F(Velcor, EigenstrainEqualsTheSeparateTermsOfTheDerivation)
                     EXPECT_NEAR(out.eig[i][k], eig[k], 1e-12 * scale) << i << "," << k;
                 }
             }
-            // At t = 0+ the initial-stress term m : strst0 cancels against the
-            // stress history (-s m : intstrsexp -> -m : strst0): what is left
-            // is the instantaneous stiffness times dJ/dt(0+) : strst0 (VEVP).
             double expected[6] = {0, 0, 0, 0, 0, 0};
-            if (with_initial_stress && phase.vevp()) {
-                Mat6 Jp, G0, op;
-                lim1Jprimet(&phase.mat, Jp);
-                lim1Gs(&phase.mat, G0);
-                contraction44(G0, Jp, op);
-                contraction42(op, strst0, expected);
+            if (with_initial_stress) {
+                const double E = phase.mat.young, nu = phase.mat.nu;
+                const double G0 = phase.Gi[0] + phase.Gi[1] + phase.Gi[2], K0 = phase.Kj[0] + phase.Kj[1];
+                Mat6 C0, C0m;
+                if (phase.vevp())
+                    isotropic(2 * G0, 3 * K0, C0);
+                else
+                    isotropic(E / (1 + nu), E / (1 - 2 * nu), C0);
+                contraction44(C0, F.m, C0m);
+                contraction42(C0m, strst0, expected);
+                for (int k = 0; k < 6; k++) expected[k] = -expected[k];
             }
-            for (int k = 0; k < 6; k++) EXPECT_NEAR(out.Cmstrs[k], expected[k], 1e-12 * (1 + std::fabs(expected[k])));
+            double scale = 1e-30;
+            for (int k = 0; k < 6; k++) scale = std::fmax(scale, std::fabs(expected[k]));
+            for (int k = 0; k < 6; k++) EXPECT_NEAR(out.Cmstrs[k], expected[k], 1e-12 * scale) << k;
         }
 }
 
@@ -501,42 +492,6 @@ TEST_F(Velcor, EigenstrainOfAJ2PhaseHasNoVolumetricPart)
     }
 }
 
-// An initial stress adds s (S(s) - S(0+)) : strst0 at every point, S(s) being
-// the phase's own Laplace-Carson compliance and S(0+) its instantaneous one.
-TEST_F(Velcor, InitialStressAddsTheTransformOfTheDelayedCompliance)
-{
-    for (const char* behavior : {"EVP", "VEVP"}) {
-        SCOPED_TRACE(behavior);
-        Phase phase(behavior, 200);
-        plastic_start(phase);
-        Outputs without, with;
-        ASSERT_EQ(run(phase, plastic_dstrn, zero, without), 1);
-        ASSERT_EQ(run(phase, plastic_dstrn, strst0, with), 1);
-        const double E = phase.mat.young, nu = phase.mat.nu;
-        const double G0 = phase.Gi[0] + phase.Gi[1] + phase.Gi[2], K0 = phase.Kj[0] + phase.Kj[1];
-        Mat6 S0;
-        if (phase.vevp())
-            isotropic(1 / (2 * G0), 1 / (3 * K0), S0);
-        else
-            isotropic((1 + nu) / E, (1 - 2 * nu) / E, S0);
-        for (int i = 0; i < npoints; i++) {
-            Mat6 C_copy = with.C[i], S_s, delayed;
-            int error = 0;
-            inverse(C_copy, S_s, &error, 6);
-            ASSERT_EQ(error, 0);
-            addtens4(points[i], S_s, -points[i], S0, delayed);
-            double expected[6];
-            contraction42(delayed, strst0, expected);
-            // S(s) - S(0+) is a small difference of compliances ~1e-5: the
-            // inversions leave ~1e-15 of S, i.e. ~1e-10 of the difference.
-            double scale = 0;
-            for (int k = 0; k < 6; k++) scale = std::fmax(scale, std::fabs(expected[k]));
-            for (int k = 0; k < 6; k++)
-                EXPECT_NEAR(with.eig[i][k] - without.eig[i][k], expected[k], 1e-8 * scale) << i << "," << k;
-        }
-    }
-}
-
 // Without hardening dgv/dp = q = 0: the results stay finite and are the
 // limit of the separate terms (evaluated at q = -1e-8, where they still are
 // accurate to ~1e-8).
@@ -558,7 +513,7 @@ TEST_F(Velcor, NoHardeningGivesTheFiniteLimitOfTheLinearization)
 
         for (int i = 0; i < npoints; i++) {
             double eig[6], intgexp[6];
-            separate_lines(F, &tn, &tr, &phase.mat, phase.vevp(), strst0, dt, tau, i, eig, intgexp);
+            separate_lines(F, &tn, &tr, dt, tau, i, eig, intgexp);
             double scale = 0;
             for (int k = 0; k < 6; k++) scale = std::fmax(scale, std::fabs(eig[k]));
             for (int k = 0; k < 6; k++) {

@@ -165,12 +165,10 @@ TEST(MixedControl, CorrectionMeetsTargetsThroughTheTangent)
                 EXPECT_NEAR(response[k], c.target[k] - strs[k], 1e-9) << "slot " << k;
             }
         }
-        bool used[6];
-        corrected_slots(used);
         for (int i = 0; i < 6; i++) {
             bool corrected = false;
             for (int k : c.corrected) corrected |= (k == i);
-            EXPECT_EQ(used[i], corrected) << "slot " << i;
+            EXPECT_EQ(corruniax_uses_column(i), corrected) << "slot " << i;
             if (!corrected) {
                 EXPECT_EQ(corr[i], 0.0) << "slot " << i;
             }
@@ -178,7 +176,7 @@ TEST(MixedControl, CorrectionMeetsTargetsThroughTheTangent)
         // The drivers measure only the columns of the corrected slots: the
         // others must not change the correction.
         for (int j = 0; j < 6; j++)
-            if (!used[j])
+            if (!corruniax_uses_column(j))
                 for (int i = 0; i < 6; i++) C[i][j] = 1e30;
         double corr_read_only[6];
         corruniax(strs, C, corr_read_only);

@@ -1,0 +1,32 @@
+// What a long run tells its user while it computes: the fraction of the
+// loading done and the time elapsed, one line every few seconds, only when
+// standard output is a terminal (a run whose output is captured prints its
+// specified lines alone); and, before the first step, the size of result
+// files that will pass 1 GB. Compiled once for both programs.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <initializer_list>
+
+struct Progress {
+    const char* label = "";  // "matrix alone", "composite"
+    double tf = 0;           // time at which the loading ends
+    bool shown = false;      // standard output is a terminal
+    bool after_marks = false;  // the driver prints step marks without line ends: start a new line
+    std::chrono::steady_clock::time_point start, last;
+};
+
+// Seconds between two progress lines.
+constexpr double progress_period = 2.0;
+
+void progress_start(Progress* p, const char* label, double tf);
+// The loading has reached time t.
+void progress_update(Progress* p, double t);
+// A closing line with the total time, when anything was shown or elapsed matters.
+void progress_end(Progress* p);
+
+// Bytes of result files: steps lines of each table, columns values each.
+double result_bytes(double steps, std::initializer_list<int> columns_per_file);
+// "WARNING: ..." when the files will pass 1 GB.
+void warn_result_size(double bytes, double steps);
