@@ -9,6 +9,7 @@
 #include "homog.h"
 #include "loading/loading.h"
 #include "loading/stress_control.h"
+#include "io/progress.h"
 #include "loops.h"
 #include "micromech/initialstate_affine.h"
 #include "prony.h"
@@ -161,6 +162,9 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     // The tangent of the macroscopic stress is carried from step to step.
     TangentMemory tangent;
 
+    Progress progress;
+    progress_start(&progress, "composite", tf);
+    progress.after_marks = true;
     while (tn < tf - 1e-10) {
         dt = getdt();
         nominal_increment();
@@ -185,7 +189,9 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
         copystatemacro(&macrotau, &macrotn);
         append_lines(files, "a", tn + dt, &macrotn, &matr.tn, &incl.tn, false);
         tn = tn + dt;
+        progress_update(&progress, tn);
     }
+    progress_end(&progress);
 
     free_phase(&matr);
     free_phase(&incl);
