@@ -5,14 +5,13 @@
 
 #include "loading/loading.h"
 #include "tensor/fatal.h"
-#include "tensor/matrix.h"
 #include "tensor/tensor.h"
 
 namespace {
 
 // Change of each stress slot per unit change of each strain slot around dstrn,
-// in the columns that the correction reads (the others stay 0). False when a
-// perturbed solve fails: its stress would be meaningless.
+// for the columns the correction reads. False when a perturbed solve fails:
+// its stress would be meaningless.
 bool measure_tangent(const StressControl& control, const StepSolve& solve, const double* dstrn, const double* strs,
                      double** C)
 {
@@ -36,6 +35,26 @@ bool measure_tangent(const StressControl& control, const StepSolve& solve, const
     return true;
 }
 
+// C += (dS - C dE) dE^T / (dE . dE): the secant condition C dE = dS with the
+// least change to C.
+void broyden_update(const double* E, const double* E_before, const double* S, const double* S_before, double** C)
+{
+    double dE[6], dS[6], CdE[6];
+    addtens2(1.0, E, -1.0, E_before, dE);
+    addtens2(1.0, S, -1.0, S_before, dS);
+    const double dEdE = contraction22(dE, dE);
+    if (!(dEdE > 0)) return;
+    contraction42(C, dE, CdE);
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++) C[i][j] += (dS[i] - CdE[i]) * dE[j] / dEdE;
+}
+
+// The pass before the current one within the step, for Broyden's update.
+struct PreviousPass {
+    bool known = false;
+    double dstrn[6], strs[6], res = 0;
+};
+
 }  // namespace
 
 double fd_perturbation(const double* d, int c, double axial_share)
@@ -53,22 +72,39 @@ const double* solve_until_success(const StepSolve& solve, const StepHalving& hal
 }
 
 void stress_controlled_step(const StressControl& control, const StepSolve& solve, const StepHalving& halve,
-                            double* dstrn)
+                            double* dstrn, TangentMemory* memory)
 {
+    TangentMemory own;
+    TangentMemory& tangent = memory ? *memory : own;
+    PreviousPass previous;
+    // A halved step starts its passes afresh: the last pass belongs to the longer step.
+    const StepHalving halve_afresh = [&] {
+        previous.known = false;
+        halve();
+    };
     double toltensiontest = control.toltensiontest;
     double res = 1e6;
-    Mat6 C;
     double corrstrn[6];
     for (int m = 0; res > toltensiontest; m++) {
-        const double* strs = solve_until_success(solve, halve, dstrn);
+        const double* strs = solve_until_success(solve, halve_afresh, dstrn);
         res = resuniax(strs);
         if (res > toltensiontest) {
             // The perturbed solves write their own records: strs stays valid.
-            if (measure_tangent(control, solve, dstrn, strs, C)) {
-                corruniax(strs, C, corrstrn);
+            bool tangent_ok = true;
+            if (memory && previous.known && res <= 0.5 * previous.res)
+                broyden_update(dstrn, previous.dstrn, strs, previous.strs, tangent.C);
+            else if (!memory || !tangent.known || previous.known)
+                tangent_ok = measure_tangent(control, solve, dstrn, strs, tangent.C);
+            tangent.known = tangent_ok;
+            if (tangent_ok) {
+                copyvect(dstrn, previous.dstrn, 6);
+                copyvect(strs, previous.strs, 6);
+                previous.res = res;
+                previous.known = true;
+                corruniax(strs, tangent.C, corrstrn);
                 addtens2(1, dstrn, 1, corrstrn, dstrn);
             } else {
-                halve();  // no usable tangent: retry the step shorter
+                halve_afresh();  // no usable tangent: retry the step shorter
             }
         }
         if (control.relax_every > 0 && (m + 1) % control.relax_every == 0) {

@@ -1,13 +1,15 @@
 // The step of a driver under stress control, shared by the four drivers of the
 // two programs: Newton passes on the macroscopic strain increment until the
 // prescribed stress components are met, with a tangent measured by finite
-// differences of the driver's own solve, and the halving of a step whose solve
-// fails. What differs between the drivers is one record of constants and the
-// solve they pass in.
+// differences of the driver's own solve (only the columns the correction
+// reads), and the halving of a step whose solve fails. What differs between
+// the drivers is one record of constants and the solve they pass in.
 #pragma once
 
 #include <functional>
 #include <string>
+
+#include "tensor/matrix.h"
 
 // Solves the step for a trial increment into one set of end-of-step records:
 // slot 0 the step's own, slots 1 and 2 scratch records for the perturbed
@@ -15,17 +17,17 @@
 // constitutive update did not converge.
 using StepSolve = std::function<const double*(const double* dstrn, int slot)>;
 
-// After a failed solve: halves *dt and puts the nominal increment of the
+// After a failed solve: halves the step and puts the nominal increment of the
 // shorter step into dstrn (any correction made so far in the step is dropped).
 using StepHalving = std::function<void()>;
 
 struct StressControl {
-    double toltensiontest;  // tolerance on the residual of resuniax, stress unit of the input
-    int relax_every;        // tolerance times 10 after every so many passes; 0: never
+    double toltensiontest;      // tolerance on the residual of resuniax, stress unit of the input
+    int relax_every;            // tolerance times 10 after every so many passes; 0: never
     const char* relax_message;  // printf format with the new tolerance
-    int max_passes;         // fatal once the pass counter exceeds it
-    double axial_share;     // perturbation of slot c: 0.001 dstrn[c] + axial_share dstrn[0] + 1e-10
-    bool central;           // central differences (two solves per slot), else forward
+    int max_passes;             // fatal once the pass counter exceeds it
+    double axial_share;         // perturbation of slot c: 0.001 dstrn[c] + axial_share dstrn[0] + 1e-10
+    bool central;               // central differences (two solves per column), else forward
     // The fatal message of a stress control that does not converge, from the
     // residual and the tolerance reached.
     std::function<std::string(double res, double toltensiontest)> give_up;
@@ -36,10 +38,19 @@ struct StressControl {
 // fraction of the largest slot, so that no column divides by zero.
 double fd_perturbation(const double* d, int c, double axial_share);
 
+// A tangent kept by the driver from pass to pass and step to step: measured
+// when none is known or when a pass failed to halve the residual, otherwise
+// carried on by Broyden's update. Costly solves (a composite's) use it; a
+// driver that passes none measures the tangent at every pass.
+struct TangentMemory {
+    Mat6 C;
+    bool known = false;
+};
+
 // Runs the passes; on return the records of slot 0 hold the converged step and
 // dstrn its increment.
 void stress_controlled_step(const StressControl& control, const StepSolve& solve, const StepHalving& halve,
-                            double* dstrn);
+                            double* dstrn, TangentMemory* memory = nullptr);
 
 // Solves until a solve succeeds, halving the step after each failure.
 const double* solve_until_success(const StepSolve& solve, const StepHalving& halve, const double* dstrn);

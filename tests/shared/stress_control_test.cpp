@@ -55,8 +55,7 @@ TEST(StressControlStep, OneCorrectionMeetsALinearMaterial)
         Elastic solve;
         double dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
         stress_controlled_step(control_of(central), std::ref(solve), [] { FAIL() << "no halving expected"; }, dstrn);
-        // The base solve, the perturbed solves of the two columns the lateral
-        // correction reads, and the solve that confirms it.
+        // Only the columns the correction reads (22 and 33) are perturbed.
         EXPECT_EQ(solve.solves, central ? 1 + 4 + 1 : 1 + 2 + 1);
         EXPECT_DOUBLE_EQ(dstrn[0], 1e-3);
         // The differences of a linear map are exact to about 1e-12 relative.
@@ -64,6 +63,24 @@ TEST(StressControlStep, OneCorrectionMeetsALinearMaterial)
         EXPECT_NEAR(dstrn[2], -0.3e-3, 1e-14);
         EXPECT_NEAR(solve.strs[0][0], 1.0, 1e-10);  // E times the axial strain
     }
+}
+
+// A tangent kept from the last step needs no perturbed solve: one pass to
+// find the residual, one to confirm the corrected increment.
+TEST(StressControlStep, AKeptTangentIsReused)
+{
+    RunParameters params("monotonic", "uniaxial_1");
+    Elastic solve;
+    TangentMemory tangent;
+    double dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
+    stress_controlled_step(control_of(false), std::ref(solve), [] {}, dstrn, &tangent);
+    EXPECT_EQ(solve.solves, 4);
+    EXPECT_TRUE(tangent.known);
+    solve.solves = 0;
+    double next[6] = {2e-3, 0, 0, 0, 0, 0};
+    stress_controlled_step(control_of(false), std::ref(solve), [] {}, next, &tangent);
+    EXPECT_EQ(solve.solves, 2);
+    EXPECT_NEAR(next[1], -0.6e-3, 1e-14);
 }
 
 // A solve that fails at the nominal step is retried at half length until it
