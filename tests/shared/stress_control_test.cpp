@@ -112,6 +112,13 @@ TEST(StressControlStep, HalvingStopsAtItsFloor)
     EXPECT_EQ(capture_stdout([&] { halve_step(1, &dt, true); }), warn + "3e-06\n");
     EXPECT_EQ(capture_stdout([&] { halve_step(1, &dt, false); }), warn + "3e-06\n");
     EXPECT_DOUBLE_EQ(dt, 1.5e-6);
+    // At tn = 0 the floor is 1e-10 itself: tn/1e6 alone would let a step
+    // that always fails halve for ever.
+    double dt0 = 3e-10;
+    capture_stdout([&] { halve_step(0, &dt0, true); });
+    EXPECT_DOUBLE_EQ(dt0, 1.5e-10);
+    EXPECT_FATAL(halve_step(0, &dt0, true), "WARNING: Automatic adaptation of the time-step at tn=0 - dt=7.5e-11\nFATAL "
+                                            "ERROR: Cannot converge at tn=0 - Infinitely small time-step:7.5e-11\n");
     EXPECT_FATAL(halve_step(1, &dt, true), warn + "7.5e-07\nFATAL ERROR: Cannot converge at tn=1 - Infinitely "
                                                   "small time-step:7.5e-07\n");
 }
