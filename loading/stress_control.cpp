@@ -57,6 +57,10 @@ struct PreviousPass {
 
 }  // namespace
 
+const char composite_relax_message[] =
+    "\n WARNING: Tolerance of the uniaxial tension test modified - NEW toltensiontest: %g [Unit of stress as in "
+    "input file]\n";
+
 double fd_perturbation(const double* d, int c, double axial_share)
 {
     const double h = 0.001 * d[c] + axial_share * d[0] + 1e-10;

@@ -47,6 +47,9 @@ struct TangentMemory {
     bool known = false;
 };
 
+// The relax_message of the composite drivers: the new tolerance, its unit.
+extern const char composite_relax_message[];
+
 // Runs the passes; on return the records of slot 0 hold the converged step and
 // dstrn its increment.
 void stress_controlled_step(const StressControl& control, const StepSolve& solve, const StepHalving& halve,

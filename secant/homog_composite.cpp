@@ -95,9 +95,7 @@ StressControl composite_stress_control(const Step& s, const double* strs)
     // a floor in the stress unit of the input.
     control.toltensiontest = 1e-10 + 1e-10 * std::fabs(initstrs[0]);
     control.relax_every = 40;
-    control.relax_message =
-        "\n WARNING: Tolerance of the uniaxial tension test modified - NEW toltensiontest: %g [Unit of stress as in "
-        "input file]\n";
+    control.relax_message = composite_relax_message;
     control.max_passes = 200;
     control.axial_share = 1e-6;
     control.central = true;
