@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace study_files {
+namespace composite_study {
 
 struct Material {
     double E0 = 3000, nu = 0.35, yldstrs = 30;
@@ -99,4 +99,4 @@ inline std::string halvorn_input(const Study& s, int nbrcolloc = 20)
     return f.str();
 }
 
-}  // namespace study_files
+}  // namespace composite_study
