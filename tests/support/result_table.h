@@ -1,4 +1,4 @@
-// Test helper: a halvorn result table read back from its file.
+// Test helper: a result table of either program read back from its file.
 #pragma once
 
 #include <sstream>
