@@ -8,6 +8,7 @@
 #include "constbox.h"
 #include "global.h"
 #include "loading/loading.h"
+#include "loading/owned_state.h"
 #include "loading/stress_control.h"
 #include "prony.h"
 #include "results.h"
@@ -107,10 +108,7 @@ void stress_controlled_step(Step& s)
     control.max_passes = s.law == Law::vevp ? 100 : 50;
     control.axial_share = 1e-5;
     control.central = s.law == Law::vevp;
-    control.give_up = [](double, double) {
-        return std::string("FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of "
-                           "function evpnohog in homog\n");
-    };
+    control.give_up = homogeneous_give_up;
     Solve solve{s, {}, {}, 0};
     stress_controlled_step(control, std::ref(solve), halving(s), s.dstrn);
 }
@@ -124,24 +122,14 @@ void finish_step(const Step& s, STATE* tn)
     copystate(s.tau, tn);
 }
 
-// Owners that also release on the way out of a fatal stop that unwinds.
-struct OwnedState {
-    STATE st;
-    OwnedState() { mallocstate(&st); }
-    ~OwnedState() { freestate(&st); }
-    OwnedState(const OwnedState&) = delete;
-    OwnedState& operator=(const OwnedState&) = delete;
-};
-
-
 }  // namespace
 
 void evpnohomog(const MATPROP* matrprop, const char* output_file)
 {
     const Law law = law_of(matrprop);
     OwnedState start, end;
-    STATE& matrtn = start.st;
-    STATE& matrtau = end.st;
+    STATE& matrtn = *start.get();
+    STATE& matrtau = *end.get();
     initial_state(matrprop, law, &matrtn);
 
     const ResultFile result(output_file, "w");

@@ -35,6 +35,12 @@ bool measure_tangent(const StressControl& control, const StepSolve& solve, const
 
 }  // namespace
 
+std::string homogeneous_give_up(double, double)
+{
+    return "FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of function evpnohog in "
+           "homog\n";
+}
+
 const double* solve_until_success(const StepSolve& solve, const StepHalving& halve, const double* dstrn)
 {
     const double* strs;

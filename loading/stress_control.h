@@ -31,6 +31,9 @@ struct StressControl {
     std::function<std::string(double res, double toltensiontest)> give_up;
 };
 
+// give_up of the homogeneous drivers of both programs.
+std::string homogeneous_give_up(double res, double toltensiontest);
+
 // Runs the passes; on return the records of slot 0 hold the converged step and
 // dstrn its increment.
 void stress_controlled_step(const StressControl& control, const StepSolve& solve, const StepHalving& halve,
