@@ -474,3 +474,15 @@ TEST_F(ReadInput, InclusionRangesMatterInACompositeRunOnly)
     write(fixture::render(f, Style::bare));
     EXPECT_FATAL(readinput(&matr, &incl), fatal_in() + "v of the inclusions must be at least 0 and below 1, found '1.5' (line 32)\n");
 }
+// Every bundled example reads silently down to its last value.
+TEST_F(ReadInput, BundledExamplesReadCompletely)
+{
+    for (const char* name : {"vevp_uniaxial_tension", "vevp_cyclic_shear", "vevp_creep", "vevp_relaxation"}) {
+        std::snprintf(filenameprefix, sizeof filenameprefix, "%s/%s", DREVIK_EXAMPLES_DIR, name);
+        EXPECT_EQ(capture_stdout([&] { readinput(&matr, &incl); }), "") << name;
+        EXPECT_STREQ(homogenization, "off") << name;
+        EXPECT_STREQ(finddstrn1numsch, "FP") << name;
+        EXPECT_GE(matr.G_inf, 0) << name;
+        release();
+    }
+}
