@@ -108,6 +108,7 @@ void stress_controlled_step(Step& s)
     control.max_passes = s.law == Law::vevp ? 100 : 50;
     control.axial_share = 1e-5;
     control.central = s.law == Law::vevp;
+    control.read_columns_only = false;
     control.give_up = homogeneous_give_up;
     Solve solve{s, {}, {}, 0};
     stress_controlled_step(control, std::ref(solve), halving(s), s.dstrn);

@@ -8,7 +8,7 @@
 // through a file it could not open.
 FILE* open_result_file(const char* name, const char* mode);
 
-// The values in "%e", tab-separated, then line_end ("\n", or "  \n" where a
+// The values as "%e" prints them, tab-separated, then line_end ("\n", or "  \n" where a
 // table's lines end in two blanks).
 void write_line(FILE* pfile, const double* values, int count, const char* line_end);
 

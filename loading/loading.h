@@ -16,6 +16,8 @@ bool stress_controlled_loading();
 
 double resuniax(const double* strs);
 void corruniax(const double* strs, const double* const* C, double* corrstrn);
+// The strain slots corruniax corrects, which are the columns of C it reads.
+bool corrected_slot(int slot);
 
 void computestrslinel(double young, double nu, const double* strn, double* strs);
 void computestrnlinel(double young, double nu, const double* strs, double* strn);

@@ -106,6 +106,20 @@ void corruniax(const double* strs, const double* const* C, double* corrstrn)
     copyvect(d, corrstrn, 6);
 }
 
+bool corrected_slot(int slot)
+{
+    switch (control_mode()) {
+    case Control::uniaxial: return slot == 1 || slot == 2;
+    case Control::biaxial: return slot == 2;
+    case Control::creep_uniaxial:
+    case Control::creep_triaxial: return slot <= 2;
+    case Control::creep_shear: return slot == 3;
+    case Control::triaxial:
+    case Control::unsupported: break;
+    }
+    return false;
+}
+
 void computestrslinel(double young, double nu, const double* strn, double* strs)
 {
     Mat6 C;

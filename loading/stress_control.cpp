@@ -16,6 +16,7 @@ bool measure_tangent(const StressControl& control, const StepSolve& solve, const
 {
     double vardstrn[6], dstrnpert[6];
     for (int c = 0; c < 6; c++) {
+        if (control.read_columns_only && !corrected_slot(c)) continue;
         for (int i = 0; i < 6; i++) vardstrn[i] = 0.0;
         vardstrn[c] = 0.001 * dstrn[c] + control.axial_share * dstrn[0] + 1e-10;
         addtens2(1, dstrn, 1, vardstrn, dstrnpert);

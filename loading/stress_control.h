@@ -26,6 +26,7 @@ struct StressControl {
     int max_passes;         // fatal once the pass counter exceeds it
     double axial_share;     // perturbation of slot c: 0.001 dstrn[c] + axial_share dstrn[0] + 1e-10
     bool central;           // central differences (two solves per slot), else forward
+    bool read_columns_only; // measure only the tangent columns corruniax reads, else all six
     // The fatal message of a stress control that does not converge, from the
     // residual and the tolerance reached.
     std::function<std::string(double res, double toltensiontest)> give_up;

@@ -49,7 +49,9 @@ void strain_driven_step(HomogeneousStep& s)
 }
 
 // Newton passes on the increment until the prescribed stress components are
-// met within 0.001 (absolute, stress unit of the input), forward differences.
+// met within 0.001 (absolute, stress unit of the input), forward differences
+// of the tangent columns that the correction reads (the others would cost a
+// return mapping each and change nothing).
 void stress_controlled_step(HomogeneousStep& s)
 {
     StressControl control;
@@ -59,6 +61,7 @@ void stress_controlled_step(HomogeneousStep& s)
     control.max_passes = 100;
     control.axial_share = 1e-5;
     control.central = false;
+    control.read_columns_only = true;
     control.give_up = homogeneous_give_up;
     HomogeneousSolve solve{s, {}, {}, 0};
     stress_controlled_step(control, std::ref(solve), step_halving(s), s.dstrn);

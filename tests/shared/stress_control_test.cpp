@@ -39,6 +39,7 @@ StressControl control_of(bool central)
     c.max_passes = 10;
     c.axial_share = 1e-5;
     c.central = central;
+    c.read_columns_only = false;
     c.give_up = [](double, double) { return std::string("gave up\n"); };
     return c;
 }
@@ -61,6 +62,29 @@ TEST(StressControlStep, OneCorrectionMeetsALinearMaterial)
         EXPECT_NEAR(dstrn[1], -0.3e-3, 1e-14);
         EXPECT_NEAR(dstrn[2], -0.3e-3, 1e-14);
         EXPECT_NEAR(solve.strs[0][0], 1.0, 1e-10);  // E times the axial strain
+    }
+}
+
+// The tangent columns the correction reads are enough: measured alone, they
+// give the same correction with fewer solves (columns 1 and 2 for uniaxial
+// tension, 0 to 2 for uniaxial creep).
+TEST(StressControlStep, MeasuringTheColumnsReadGivesTheSameStep)
+{
+    struct Case {
+        const char* history;
+        int columns;
+    };
+    for (const Case c : {Case{"monotonic", 2}, Case{"creep", 3}}) {
+        RunParameters params(c.history, "uniaxial_1");
+        initstrs[0] = 1;
+        double all[6] = {1e-3, 0, 0, 0, 0, 0}, read[6] = {1e-3, 0, 0, 0, 0, 0};
+        Elastic every, some;
+        stress_controlled_step(control_of(false), std::ref(every), [] { FAIL() << "no halving expected"; }, all);
+        StressControl control = control_of(false);
+        control.read_columns_only = true;
+        stress_controlled_step(control, std::ref(some), [] { FAIL() << "no halving expected"; }, read);
+        EXPECT_EQ(some.solves, every.solves - (6 - c.columns)) << c.history;
+        for (int k = 0; k < 6; k++) EXPECT_EQ(read[k], all[k]) << c.history << " slot " << k;
     }
 }
 
