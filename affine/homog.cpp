@@ -46,16 +46,8 @@ int update(Law law, const MATPROP* mat, const STATE* tn, double dt, const double
 // stress instead of relaxing.
 void initial_state(const MATPROP* mat, Law law, STATE* st)
 {
-    if (is(history, "relaxation")) {
-        copyvect(initstrn, st->strn, 6);
-        computestrslinel(mat->young, mat->nu, st->strn, st->strs);
-    } else if (is(history, "creep")) {
-        copyvect(initstrs, st->strs, 6);
-        computestrnlinel(mat->young, mat->nu, st->strs, st->strn);
-    } else {
-        return;
-    }
-    if (law == Law::vevp) load_branches_instantly(mat, st->strn, st);
+    if (imposed_initial_state(mat->young, mat->nu, st->strn, st->strs) && law == Law::vevp)
+        load_branches_instantly(mat, st->strn, st);
 }
 
 struct Step {
@@ -101,15 +93,8 @@ void strain_driven_step(Step& s)
 // for the viscoelastic law.
 void stress_controlled_step(Step& s)
 {
-    StressControl control;
-    control.toltensiontest = 0.01;
-    control.relax_every = 0;
-    control.relax_message = "";
-    control.max_passes = s.law == Law::vevp ? 100 : 50;
-    control.axial_share = 1e-5;
-    control.central = s.law == Law::vevp;
-    control.read_columns_only = false;
-    control.give_up = homogeneous_give_up;
+    const bool vevp = s.law == Law::vevp;
+    const StressControl control = homogeneous_stress_control(0.01, vevp ? 100 : 50, vevp, false);
     Solve solve{s, {}, {}, 0};
     stress_controlled_step(control, std::ref(solve), halving(s), s.dstrn);
 }

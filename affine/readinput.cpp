@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "global.h"
@@ -34,14 +33,6 @@ void readhardening(InputFile& in, MATPROP* prop, const char* phase)
     prop->hardmodel = nextint(in, named("hardmodel", phase).c_str());
     prop->hardmodulus = nextreal(in, named("hardmodulus", phase).c_str());
     prop->hardexp = nextreal(in, named("hardexp", phase).c_str());
-}
-
-void readviscosity(InputFile& in, MATPROP* prop, const char* phase)
-{
-    prop->viscmodel = nextint(in, named("viscmodel", phase).c_str());
-    prop->visccoef = nextreal(in, named("visccoef", phase).c_str());
-    prop->viscexp1 = nextreal(in, named("viscexp1", phase).c_str());
-    prop->viscexp2 = nextreal(in, named("viscexp2", phase).c_str());
 }
 
 void readelasticity(InputFile& in, MATPROP* prop, const char* phase)
@@ -76,23 +67,11 @@ void readinclusions(InputFile& in, MATPROP* incl)
     readspectra(in, incl, phase);
 }
 
-void readorientation(InputFile& in, MATPROP* incl)
-{
-    skiplines(in, 3, "orient[0] of the inclusions");
-    incl->orient[0] = readreal(in, "orient[0] of the inclusions");
-    incl->orient[1] = nextreal(in, "orient[1] of the inclusions");
-    incl->orient[2] = nextreal(in, "orient[2] of the inclusions");
-}
-
 void readscheme(InputFile& in)
 {
-    skiplines(in, 3, "homogenization");
-    readword(in, homogenization, sizeof homogenization, "homogenization");
-    nextword(in, homogmodel, sizeof homogmodel, "homogmodel");
-    nextword(in, computestrs, sizeof computestrs, "computestrs");
-    check_word(log_of(in), "computestrs", computestrs, {"fromlocalstrs"},
-               "FATAL ERROR in function readinput of file ombrel\nComputing the macroscopic stress must be "
-               "'fromlocalstrs'; option 'fromconvol' has been removed\n");
+    readschemewords(in, {"fromlocalstrs"},
+                    "FATAL ERROR in function readinput of file ombrel\nComputing the macroscopic stress must be "
+                    "'fromlocalstrs'; option 'fromconvol' has been removed\n");
 }
 
 void setmatrixgeometry(MATPROP* matr, const MATPROP* incl)
@@ -177,30 +156,18 @@ static void checkphase(const InputLog& log, const MATPROP* p, const char* phase)
     check_relaxation_times(log, phase, "skj", p->skj, p->nbrKj, nullptr);
 }
 
-static void checkstudy(const InputLog& log, const MATPROP* matr, const MATPROP* incl)
-{
-    check_homogenization(log, homogenization);
-    checkphase(log, matr, "matrix");
-    if (!streq(homogenization, "on")) return;
-    checkphase(log, incl, "inclusions");
-    check_inclusions(log, homogmodel, incl->v, incl->ar, incl->orient[1]);
-}
-
 void readinput(MATPROP* matr, MATPROP* incl) { readinput(matr, incl, nullptr); }
 
 void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
 {
     *matr = MATPROP{};
     *incl = MATPROP{};
-    const std::string filename = std::string(filenameprefix) + ".dat";
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(open_input_file(filename.c_str()), std::fclose);
-    std::vector<InputField> log;
-    InputFile in = {file.get(), filename.c_str()};
-    in.fields = fields ? fields : &log;
+    InputReading reading(filenameprefix, fields);
+    InputFile& in = reading.in;
 
     readmatrix(in, matr);
     readinclusions(in, incl);
-    readorientation(in, incl);
+    readorientation(in, incl->orient);
     readscheme(in);
     readloadingmode(in);
     readloadingtimes(in);
@@ -212,7 +179,7 @@ void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
         readnumerics(in);
     else
         setnumericaldefaults();
-    checkstudy(log_of(in), matr, incl);
+    check_study(log_of(in), homogenization, homogmodel, matr, incl, checkphase);
     max_nbrGi = matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi;
     max_nbrKj = matr->nbrKj > incl->nbrKj ? matr->nbrKj : incl->nbrKj;
     if (streq(homogenization, "on")) {

@@ -1,15 +1,12 @@
 // What a file accepted by drevik's reader must give, whatever it held.
 #include <cstring>
 
+#include "fuzz/checks_loading.h"
 #include "fuzz/fuzz_support.h"
 #include "global.h"
 #include "readinput.h"
 
 namespace {
-
-bool terminated(const char* word, size_t size) { return std::memchr(word, '\0', size) != nullptr; }
-
-bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
 
 // Reads every entry so that a wrong allocation size shows as an overflow; no
 // relaxation time is zero or below, and the long-term moduli are what the
@@ -42,14 +39,11 @@ void check_computable(const MATPROP* p)
     FUZZ_CHECK(p->G_inf >= 0 && p->K_inf >= 0);
 }
 
-bool zero(const double* x) { return x[0] == 0 && x[1] == 0 && x[2] == 0 && x[3] == 0 && x[4] == 0 && x[5] == 0; }
-
 }  // namespace
 
 void check_input(const MATPROP* matr, const MATPROP* incl)
 {
-    for (const char* word : {homogenization, homogmodel, computestrs, history, load, macroop, finddstrn1numsch})
-        FUZZ_CHECK(terminated(word, 256));
+    check_shared_run_parameters();
     check_spectra(matr);
     check_spectra(incl);
     FUZZ_CHECK(matr->phase == 0 && incl->phase == 1);
@@ -60,20 +54,9 @@ void check_input(const MATPROP* matr, const MATPROP* incl)
     FUZZ_CHECK(matr->ar == 0 && matr->orient[0] == 0 && matr->orient[1] == 0 && matr->orient[2] == 0);
     FUZZ_CHECK(is(computestrs, "fromlocal") || is(computestrs, "frommacro"));
     FUZZ_CHECK(stat_moment == 1 || stat_moment == 2);
-    FUZZ_CHECK(is(macroop, "alliso") || is(macroop, "Piso") || is(macroop, "Eshiso"));
-    FUZZ_CHECK(!(is(macroop, "alliso") && (is(homogmodel, "Voigt") || is(homogmodel, "Reuss"))));
-    FUZZ_CHECK(is(finddstrn1numsch, "NR") || is(finddstrn1numsch, "FP"));
-    FUZZ_CHECK(nbrtimesteps >= 1);
-    FUZZ_CHECK(!(is(history, "creep") && (is(load, "biaxial1_2") || is(load, "strain"))));
-    FUZZ_CHECK(is(history, "monotonic") || is(history, "cyclic") || is(history, "relaxation") || is(history, "creep"));
-    FUZZ_CHECK(is(load, "strain") || is(load, "uniaxial_1") || is(load, "biaxial1_2") || is(load, "triaxial") ||
-               is(load, "shear_12"));
-    FUZZ_CHECK(is(homogenization, "on") || is(homogenization, "off"));
     check_computable(matr);
     if (is(homogenization, "on")) {
         check_computable(incl);
         FUZZ_CHECK(incl->v >= 0 && incl->v < 1 && incl->ar > 0 && incl->orient[1] >= 0 && incl->orient[1] <= 180);
     }
-    FUZZ_CHECK(is(history, "relaxation") || zero(initstrn));
-    FUZZ_CHECK(is(history, "creep") || zero(initstrs));
 }

@@ -5,6 +5,8 @@
 // give first. Compiled once for both programs.
 #pragma once
 
+#include <cstring>
+
 #include "io/checks.h"
 
 void check_homogenization(const InputLog& log, const char* homogenization);
@@ -33,3 +35,17 @@ void check_relaxation_times(const InputLog& log, const char* phase, const char* 
 // Volume fraction, aspect ratio and second Euler angle of the inclusions, and
 // what the scheme homogmodel asks of them.
 void check_inclusions(const InputLog& log, const char* homogmodel, double v, double ar, double theta);
+
+// The checks of a study: the homogenization word, the matrix, and in a
+// composite run the inclusions and what the scheme asks of them. checkphase
+// is the program's own check of one phase record.
+template <class Phase>
+void check_study(const InputLog& log, const char* homogenization, const char* homogmodel, const Phase* matr,
+                 const Phase* incl, void (*checkphase)(const InputLog&, const Phase*, const char*))
+{
+    check_homogenization(log, homogenization);
+    checkphase(log, matr, "matrix");
+    if (std::strcmp(homogenization, "on") != 0) return;
+    checkphase(log, incl, "inclusions");
+    check_inclusions(log, homogmodel, incl->v, incl->ar, incl->orient[1]);
+}

@@ -74,6 +74,23 @@ void setinitialvalue(double value, double nu)
 
 }  // namespace
 
+void readorientation(InputFile& in, double* orient)
+{
+    skiplines(in, 3, "orient[0] of the inclusions");
+    orient[0] = readreal(in, "orient[0] of the inclusions");
+    orient[1] = nextreal(in, "orient[1] of the inclusions");
+    orient[2] = nextreal(in, "orient[2] of the inclusions");
+}
+
+void readschemewords(InputFile& in, std::initializer_list<const char*> computestrs_words, const char* message)
+{
+    skiplines(in, 3, "homogenization");
+    readword(in, homogenization, sizeof homogenization, "homogenization");
+    nextword(in, homogmodel, sizeof homogmodel, "homogmodel");
+    nextword(in, computestrs, sizeof computestrs, "computestrs");
+    check_word(log_of(in), "computestrs", computestrs, computestrs_words, message);
+}
+
 void readloadingmode(InputFile& in)
 {
     skiplines(in, 3, "history");

@@ -36,10 +36,21 @@ bool measure_tangent(const StressControl& control, const StepSolve& solve, const
 
 }  // namespace
 
-std::string homogeneous_give_up(double, double)
+StressControl homogeneous_stress_control(double toltensiontest, int max_passes, bool central, bool read_columns_only)
 {
-    return "FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of function evpnohog in "
-           "homog\n";
+    StressControl control;
+    control.toltensiontest = toltensiontest;
+    control.relax_every = 0;
+    control.relax_message = "";
+    control.max_passes = max_passes;
+    control.axial_share = 1e-5;
+    control.central = central;
+    control.read_columns_only = read_columns_only;
+    control.give_up = [](double, double) {
+        return std::string("FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of "
+                           "function evpnohog in homog\n");
+    };
+    return control;
 }
 
 const double* solve_until_success(const StepSolve& solve, const StepHalving& halve, const double* dstrn)

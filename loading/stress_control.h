@@ -32,8 +32,10 @@ struct StressControl {
     std::function<std::string(double res, double toltensiontest)> give_up;
 };
 
-// give_up of the homogeneous drivers of both programs.
-std::string homogeneous_give_up(double res, double toltensiontest);
+// The control of the homogeneous drivers of both programs: the tolerance
+// never relaxes, the perturbation takes 1e-5 of the axial increment, and the
+// pass limit stops with their one message.
+StressControl homogeneous_stress_control(double toltensiontest, int max_passes, bool central, bool read_columns_only);
 
 // Runs the passes; on return the records of slot 0 hold the converged step and
 // dstrn its increment.

@@ -3,7 +3,6 @@
 #include "homog.h"
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 
 #include "global.h"
@@ -19,8 +18,6 @@
 #include "viscoelastic.h"
 
 namespace {
-bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
-
 // Relaxation starts from the imposed strain, creep from the imposed stress,
 // each with its Hooke counterpart through the instantaneous constants; every
 // other history from rest. The Prony branches start loaded as by an
@@ -29,15 +26,7 @@ bool is(const char* word, const char* value) { return std::strcmp(word, value) =
 // relaxing.
 void initial_state(const MATPROP* mat, STATE* st)
 {
-    if (is(history, "relaxation")) {
-        copyvect(initstrn, st->strn, 6);
-        computestrslinel(mat->E0, mat->nu, st->strn, st->strs);
-    } else if (is(history, "creep")) {
-        copyvect(initstrs, st->strs, 6);
-        computestrnlinel(mat->E0, mat->nu, st->strs, st->strn);
-    } else {
-        return;
-    }
+    if (!imposed_initial_state(mat->E0, mat->nu, st->strn, st->strs)) return;
     compute_Si(mat, st, 0.0, st->strn, st->Si);  // the branches of a fresh record are at rest
     compute_SigmaHj(mat, st, 0.0, st->strn, st->Sigma_Hj);
 }
@@ -54,15 +43,7 @@ void strain_driven_step(HomogeneousStep& s)
 // return mapping each and change nothing).
 void stress_controlled_step(HomogeneousStep& s)
 {
-    StressControl control;
-    control.toltensiontest = 0.001;
-    control.relax_every = 0;
-    control.relax_message = "";
-    control.max_passes = 100;
-    control.axial_share = 1e-5;
-    control.central = false;
-    control.read_columns_only = true;
-    control.give_up = homogeneous_give_up;
+    const StressControl control = homogeneous_stress_control(0.001, 100, false, true);
     HomogeneousSolve solve{s, {}, {}, 0};
     stress_controlled_step(control, std::ref(solve), step_halving(s), s.dstrn);
 }

@@ -3,8 +3,8 @@
 // computed yet).
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <ctime>
-#include <vector>
 
 #include "global.h"
 #include "homog.h"
@@ -41,9 +41,9 @@ double cpu_seconds(std::clock_t start, std::clock_t end)
 
 void runhomogeneous(const MATPROP* prop, const char* suffix)
 {
-    char outputfile[256];
-    std::snprintf(outputfile, sizeof outputfile, "%s%s", filenameprefix, suffix);
-    nohomog(prop, outputfile);
+    // The prefix has at most max_prefix characters: the name fits 256.
+    const std::string outputfile = std::string(filenameprefix) + suffix;
+    nohomog(prop, outputfile.c_str());
 }
 
 void runstudy(MATPROP* matrprop, MATPROP* inclprop)
@@ -66,34 +66,10 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
     }
 }
 
-void listfields(MATPROP* matrprop, MATPROP* inclprop)
-{
-    std::vector<InputField> fields;
-    readinput(matrprop, inclprop, &fields);
-    printfields(stdout, fields);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    const EntryAction action = read_command_line(argc, argv, {"drevik", usage}, filenameprefix, sizeof filenameprefix);
-    if (action == EntryAction::done) return 0;
-    MATPROP matrprop = {};
-    MATPROP inclprop = {};
-    // A fatal stop may unwind instead of ending the process (the fuzzing
-    // build): the records' arrays are released on that way out as well.
-    try {
-        if (action == EntryAction::list_fields)
-            listfields(&matrprop, &inclprop);
-        else
-            runstudy(&matrprop, &inclprop);
-    } catch (...) {
-        freematprop(&matrprop);
-        freematprop(&inclprop);
-        throw;
-    }
-    freematprop(&matrprop);
-    freematprop(&inclprop);
-    return 0;
+    return program_entry<MATPROP>(argc, argv, {"drevik", usage}, filenameprefix, sizeof filenameprefix, readinput,
+                                  runstudy, freematprop);
 }

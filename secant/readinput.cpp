@@ -6,8 +6,6 @@
 #include "readinput.h"
 
 #include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 
 #include "global.h"
@@ -18,8 +16,6 @@
 #include "tensor/fatal.h"
 
 namespace {
-
-bool streq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 double sum(const double* x, int n)
 {
@@ -42,10 +38,7 @@ void readflow(InputFile& in, MATPROP* prop, const char* phase)
     prop->hardmodulus1 = nextreal(in, named("hardmodulus1", phase).c_str());
     prop->hardmodulus2 = nextreal(in, named("hardmodulus2", phase).c_str());
     prop->hardexp = nextreal(in, named("hardexp", phase).c_str());
-    prop->viscmodel = nextint(in, named("viscmodel", phase).c_str());
-    prop->visccoef = nextreal(in, named("visccoef", phase).c_str());
-    prop->viscexp1 = nextreal(in, named("viscexp1", phase).c_str());
-    prop->viscexp2 = nextreal(in, named("viscexp2", phase).c_str());
+    readviscosity(in, prop, phase);
 }
 
 // One free line, the shear and the bulk relaxation terms, the moduli they
@@ -95,23 +88,11 @@ void setmatrixgeometry(MATPROP* matr, const MATPROP* incl)
     matr->orient[0] = matr->orient[1] = matr->orient[2] = 0;
 }
 
-void readorientation(InputFile& in, MATPROP* incl)
-{
-    skiplines(in, 3, "orient[0] of the inclusions");
-    incl->orient[0] = readreal(in, "orient[0] of the inclusions");
-    incl->orient[1] = nextreal(in, "orient[1] of the inclusions");
-    incl->orient[2] = nextreal(in, "orient[2] of the inclusions");
-}
-
 void readscheme(InputFile& in)
 {
-    skiplines(in, 3, "homogenization");
-    readword(in, homogenization, sizeof homogenization, "homogenization");
-    nextword(in, homogmodel, sizeof homogmodel, "homogmodel");
-    nextword(in, computestrs, sizeof computestrs, "computestrs");
-    check_word(log_of(in), "computestrs", computestrs, {"fromlocal", "frommacro"},
-               "FATAL ERROR in function readinput of file ombrel\n Computing the macroscopic stress must be "
-               "'fromlocal' or 'frommacro'\n");
+    readschemewords(in, {"fromlocal", "frommacro"},
+                    "FATAL ERROR in function readinput of file ombrel\n Computing the macroscopic stress must be "
+                    "'fromlocal' or 'frommacro'\n");
     secant_formulation = nextint(in, "secant_formulation");
     dt_ratio = nextreal(in, "dt_ratio");
 }
@@ -158,15 +139,6 @@ void checkphase(const InputLog& log, const MATPROP* p, const char* phase)
     checklongterm(log, phase, "K_inf", p->K_inf, "Kj", "bulk", "K0", p->K0);
 }
 
-void checkstudy(const InputLog& log, const MATPROP* matr, const MATPROP* incl)
-{
-    check_homogenization(log, homogenization);
-    checkphase(log, matr, "matrix");
-    if (!streq(homogenization, "on")) return;
-    checkphase(log, incl, "inclusions");
-    check_inclusions(log, homogmodel, incl->v, incl->ar, incl->orient[1]);
-}
-
 }  // namespace
 
 void readinput(MATPROP* matr, MATPROP* incl) { readinput(matr, incl, nullptr); }
@@ -175,16 +147,13 @@ void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
 {
     *matr = MATPROP{};
     *incl = MATPROP{};
-    const std::string filename = std::string(filenameprefix) + ".dat";
-    const std::unique_ptr<FILE, int (*)(FILE*)> file(open_input_file(filename.c_str()), std::fclose);
-    std::vector<InputField> log;
-    InputFile in = {file.get(), filename.c_str()};
-    in.fields = fields ? fields : &log;
+    InputReading reading(filenameprefix, fields);
+    InputFile& in = reading.in;
 
     readmatrix(in, matr);
     readinclusions(in, incl);
     setmatrixgeometry(matr, incl);
-    readorientation(in, incl);
+    readorientation(in, incl->orient);
     readscheme(in);
     readloadingmode(in);
     warnrelaxationcomposite();
@@ -193,5 +162,5 @@ void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
     readsecantoptions(in, more);
     max_nbrGi = matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi;
     max_nbrKj = matr->nbrKj > incl->nbrKj ? matr->nbrKj : incl->nbrKj;
-    checkstudy(log_of(in), matr, incl);
+    check_study(log_of(in), homogenization, homogmodel, matr, incl, checkphase);
 }

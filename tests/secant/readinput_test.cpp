@@ -12,38 +12,13 @@
 #include "matprop.h"
 #include "readinput.h"
 #include "tests/secant/input_fixture.h"
+#include "tests/support/reader_fixture.h"
 #include "tests/support/run_program.h"
 
 using fixture::Fields;
 using fixture::Style;
 
 namespace {
-
-class ReadInput : public ::testing::Test {
-protected:
-    std::string dir = make_temp_dir();
-    MATPROP matr{};
-    MATPROP incl{};
-
-    void SetUp() override { std::snprintf(filenameprefix, sizeof filenameprefix, "%s/case", dir.c_str()); }
-    void TearDown() override { release(); }
-    void release()
-    {
-        freematprop(&matr);
-        freematprop(&incl);
-    }
-    std::string datfile() const { return dir + "/case.dat"; }
-    void write(const std::string& text) { write_file(datfile(), text); }
-    // What readinput prints.
-    std::string read(const std::string& text)
-    {
-        write(text);
-        return capture_stdout([&] { readinput(&matr, &incl); });
-    }
-    // The start of the detail line of a stop.
-    std::string in() const { return "In the input file " + datfile() + ", "; }
-    std::string fatal_in() const { return "FATAL ERROR: in the input file " + datfile() + ", "; }
-};
 
 std::string array_text(const char* name, const double* x, int n)
 {

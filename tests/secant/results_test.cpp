@@ -13,19 +13,6 @@
 #include "tests/support/result_table.h"
 #include "tests/support/run_program.h"
 
-namespace {
-std::string written(const std::function<void(FILE*)>& write)
-{
-    const std::string path = make_temp_dir() + "/line.res";
-    FILE* f = std::fopen(path.c_str(), "w");
-    write(f);
-    std::fclose(f);
-    return read_file(path);
-}
-
-const std::regex e_format("-?[0-9]\\.[0-9]{6}e[-+][0-9]{2}");
-}  // namespace
-
 // The header lines as the result files have always begun, irregular blanks
 // and the "strs_res[k](eng.)" labels of the homogeneous file included.
 TEST(ResultHeaders, ByteForByte)
@@ -78,7 +65,7 @@ TEST(ResultLines, PhaseLineColumnsAndShearConversion)
     ASSERT_EQ(text.substr(text.size() - 3), "  \n");
     const std::vector<std::string> col = split_tabs(text.substr(0, text.size() - 3));
     ASSERT_EQ(col.size(), 36u);  // also no trailing tab
-    for (const std::string& c : col) EXPECT_TRUE(std::regex_match(c, e_format)) << c;
+    for (const std::string& c : col) EXPECT_TRUE(std::regex_match(c, e_format())) << c;
     auto at = [&](int column) { return col[column - 1]; };  // columns numbered as in the header
     EXPECT_EQ(at(1), "1.250000e+01");
     EXPECT_EQ(at(2) + at(3) + at(4), "1.000000e-02-5.000000e-03-5.000000e-03");
