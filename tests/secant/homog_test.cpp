@@ -288,6 +288,8 @@ TEST(HomogeneousDriver, FailedStrainDrivenStepsAreHalved)
     ASSERT_GT(r.table.values.size(), 41u);  // halved steps add lines
     for (size_t i = 0; i < r.table.values.size(); i++) {
         const double a = col(r.table, i, 2);
+        // Each line, halved steps included, stands at the time its strain was reached.
+        ASSERT_NEAR(a, l.strnrate * col(r.table, i, 1), 2 * printed * a + 1e-15) << "line " << i;  // both printed
         const double p = std::max(0.0, (3 * G * a - sy) / (3 * G + H));
         const double exact = 2.0 / 3.0 * (p > 0 ? sy + H * p : 3 * G * a);
         ASSERT_NEAR(col(r.table, i, 5), exact, printed * exact + 3 * G * 1e-8) << "line " << i;
