@@ -1,11 +1,24 @@
 #include "homog_step.h"
 
+#include <cmath>
+
 #include "constbox.h"
 #include "global.h"
 #include "loading/loading.h"
 #include "residual.h"
 #include "tensor/tensor.h"
 #include "viscoelastic.h"
+
+namespace {
+// A flow law that overflows ends its Newton loop on a NaN residual as if it
+// had converged: such an end state is a failed update, not a result.
+bool finite(const double* strs, double p)
+{
+    for (int k = 0; k < 6; k++)
+        if (!std::isfinite(strs[k])) return false;
+    return std::isfinite(p);
+}
+}  // namespace
 
 void unload_step(HomogeneousStep& s)
 {
@@ -22,7 +35,7 @@ const double* HomogeneousSolve::operator()(const double* dstrn, int slot)
     addtens2(1, s.dstrn_unload, 1, dstrn, dstrn_r);
     const int ok = constbox_vevp(s.mat, s.tn, s.tn_res, s.mat, s.tn, s.tn_res, s.dt, s.dt, dstrn_r, dstrn_r, &f_pred,
                                  &dstrseq_pred_r, strs, p, pstrn, &strs_eq2nd);
-    return ok ? strs : nullptr;
+    return ok && finite(strs, *p) ? strs : nullptr;
 }
 
 // The predictor is the material's viscoelastic response only when the

@@ -24,7 +24,8 @@ void unload_step(HomogeneousStep& s);
 
 // Slot 0 updates into the end state, slots 1 and 2 into scratch outputs. The
 // material comes as both phases of the return mapping, which makes it use
-// the first-order (von Mises) quantities of a uniform field.
+// the first-order (von Mises) quantities of a uniform field. A return mapping
+// that fails, or ends on a stress or p that is not finite, fails the solve.
 struct HomogeneousSolve {
     HomogeneousStep& s;
     double strspert[2][6], pstrnpert[6], ppert;

@@ -326,6 +326,28 @@ TEST(HomogeneousDriver, HalvingStopsBelowItsFloor)
     EXPECT_GE(before, 1e-10 + tn / 1e6);
 }
 
+// A flow law that overflows (A (f/sy)^10 beyond the largest double) leaves a
+// NaN stress behind a "converged" return mapping: the step is halved as a
+// failed one, down to the floor, and the run stops instead of writing NaN
+// lines and reporting success.
+TEST(HomogeneousDriver, OverflowingFlowIsAFailedStep)
+{
+    Material m;
+    m.E0 = 3000, m.nu = 0.35, m.yldstrs = 1, m.A = 1e300, m.m = 10;
+    Loading l;
+    l.load = "strain", l.strnrate = 1, l.tf = 10, l.nbrtimesteps = 40;  // dt = 0.25, flowing from the first step
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/study.dat", drevik_file(m, l));
+    const RunResult r = run_program(DREVIK_EXE, {"study"}, dir, 60);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(std::regex_search(r.output, std::regex("\nFATAL ERROR: Cannot converge at tn=[^\n]*\n$")))
+        << r.output.substr(r.output.size() - 200);
+    // The steps short enough not to overflow are written, and nothing else.
+    const std::string table = read_file(dir + "/study.res");
+    EXPECT_EQ(table.find("nan"), std::string::npos);
+    EXPECT_EQ(table.find("inf"), std::string::npos);
+}
+
 // A halved step solves from the residual state of its own, shorter unloading:
 // it ends where a step of that length from the same start ends. The step is
 // viscoelastic, so the end stress is also known in closed form.
