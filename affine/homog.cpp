@@ -8,6 +8,7 @@
 #include "constbox.h"
 #include "global.h"
 #include "loading/loading.h"
+#include "loading/owned_state.h"
 #include "loading/stress_control.h"
 #include "io/progress.h"
 #include "prony.h"
@@ -46,16 +47,8 @@ int update(Law law, const MATPROP* mat, const STATE* tn, double dt, const double
 // stress instead of relaxing.
 void initial_state(const MATPROP* mat, Law law, STATE* st)
 {
-    if (is(history, "relaxation")) {
-        copyvect(initstrn, st->strn, 6);
-        computestrslinel(mat->young, mat->nu, st->strn, st->strs);
-    } else if (is(history, "creep")) {
-        copyvect(initstrs, st->strs, 6);
-        computestrnlinel(mat->young, mat->nu, st->strs, st->strn);
-    } else {
-        return;
-    }
-    if (law == Law::vevp) load_branches_instantly(mat, st->strn, st);
+    if (imposed_initial_state(mat->young, mat->nu, st->strn, st->strs) && law == Law::vevp)
+        load_branches_instantly(mat, st->strn, st);
 }
 
 struct Step {
@@ -101,17 +94,8 @@ void strain_driven_step(Step& s)
 // for the viscoelastic law.
 void stress_controlled_step(Step& s)
 {
-    StressControl control;
-    control.toltensiontest = 0.01;
-    control.relax_every = 0;
-    control.relax_message = "";
-    control.max_passes = s.law == Law::vevp ? 100 : 50;
-    control.axial_share = 1e-5;
-    control.central = s.law == Law::vevp;
-    control.give_up = [](double, double) {
-        return std::string("FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of "
-                           "function evpnohog in homog\n");
-    };
+    const bool vevp = s.law == Law::vevp;
+    const StressControl control = homogeneous_stress_control(0.01, vevp ? 100 : 50, vevp);
     Solve solve{s, {}, {}, 0};
     stress_controlled_step(control, std::ref(solve), halving(s), s.dstrn);
 }
@@ -125,24 +109,14 @@ void finish_step(const Step& s, STATE* tn)
     copystate(s.tau, tn);
 }
 
-// Owners that also release on the way out of a fatal stop that unwinds.
-struct OwnedState {
-    STATE st;
-    OwnedState() { mallocstate(&st); }
-    ~OwnedState() { freestate(&st); }
-    OwnedState(const OwnedState&) = delete;
-    OwnedState& operator=(const OwnedState&) = delete;
-};
-
-
 }  // namespace
 
 void evpnohomog(const MATPROP* matrprop, const char* output_file)
 {
     const Law law = law_of(matrprop);
     OwnedState start, end;
-    STATE& matrtn = start.st;
-    STATE& matrtau = end.st;
+    STATE& matrtn = *start.get();
+    STATE& matrtau = *end.get();
     initial_state(matrprop, law, &matrtn);
 
     const ResultFile result(output_file, "w");

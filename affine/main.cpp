@@ -2,7 +2,7 @@
 // the matrix alone, the inclusions alone and the composite ("on").
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "global.h"
 #include "homog.h"
@@ -35,9 +35,9 @@ const char usage[] =
 
 void runhomogeneous(const MATPROP* prop, const char* suffix, const char* done)
 {
-    char outputfile[256];
-    std::snprintf(outputfile, sizeof outputfile, "%s%s", filenameprefix, suffix);
-    evpnohomog(prop, outputfile);
+    // The prefix has at most max_prefix characters: the name fits 256.
+    const std::string outputfile = std::string(filenameprefix) + suffix;
+    evpnohomog(prop, outputfile.c_str());
     std::printf("%s\n", done);
 }
 
@@ -65,35 +65,10 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
     }
 }
 
-void listfields(MATPROP* matrprop, MATPROP* inclprop)
-{
-    std::vector<InputField> fields;
-    readinput(matrprop, inclprop, &fields);
-    printfields(stdout, fields);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    const EntryAction action =
-        read_command_line(argc, argv, {"halvorn", usage}, filenameprefix, sizeof filenameprefix);
-    if (action == EntryAction::done) return 0;
-    MATPROP matrprop = {};
-    MATPROP inclprop = {};
-    // A fatal stop may unwind instead of ending the process (the fuzzing
-    // build): the records' arrays are released on that way out as well.
-    try {
-        if (action == EntryAction::list_fields)
-            listfields(&matrprop, &inclprop);
-        else
-            runstudy(&matrprop, &inclprop);
-    } catch (...) {
-        freematprop(&matrprop);
-        freematprop(&inclprop);
-        throw;
-    }
-    freematprop(&matrprop);
-    freematprop(&inclprop);
-    return 0;
+    return program_entry<MATPROP>(argc, argv, {"halvorn", usage}, filenameprefix, sizeof filenameprefix, readinput,
+                                  runstudy, freematprop);
 }

@@ -25,18 +25,6 @@ const char header_macro[] =
     "#19: intstrnmacro\n";
 
 namespace {
-// Columns 1 to 13: time, normal strains and stresses, then the shear slots
-// as engineering strains (times root2) and tensor stresses (over root2).
-void strain_stress_columns(double time, const double* strn, const double* strs, double* col)
-{
-    col[0] = time;
-    for (int i = 0; i < 3; i++) {
-        col[1 + i] = strn[i];
-        col[4 + i] = strs[i];
-        col[7 + i] = strn[3 + i] * root2;
-        col[10 + i] = strs[3 + i] / root2;
-    }
-}
 
 // First component of a per-collocation-point row; a run without collocation
 // points has no row to read.
@@ -49,7 +37,7 @@ double first_component(const double* const* rows, int row)
 void fprintres(FILE* pfile, double time, const STATE* st)
 {
     double col[23];
-    strain_stress_columns(time, st->strn, st->strs, col);
+    time_strain_stress_columns(time, st->strn, st->strs, col);
     col[13] = st->p;
     col[14] = vonmises(st->strs);
     col[15] = eqstrn(st->strn);
@@ -66,7 +54,7 @@ void fprintres(FILE* pfile, double time, const STATE* st)
 void fprintresmacro(FILE* pfile, double time, const STATEMACRO* stmacro)
 {
     double col[19];
-    strain_stress_columns(time, stmacro->strn, stmacro->strs, col);
+    time_strain_stress_columns(time, stmacro->strn, stmacro->strs, col);
     col[13] = vonmises(stmacro->strs);
     col[14] = eqstrn(stmacro->strn);
     col[15] = first_component(stmacro->intstrnexp, 0);

@@ -1,15 +1,12 @@
 // What a file accepted by halvorn's reader must give, whatever it held.
 #include <cstring>
 
+#include "fuzz/checks_loading.h"
 #include "fuzz/fuzz_support.h"
 #include "global.h"
 #include "readinput.h"
 
 namespace {
-
-bool terminated(const char* word, size_t size) { return std::memchr(word, '\0', size) != nullptr; }
-
-bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
 
 // Reads every entry so that a wrong allocation size shows as an overflow.
 void touch_spectra(const MATPROP* p)
@@ -23,16 +20,13 @@ void touch_spectra(const MATPROP* p)
     for (int j = 0; j < p->nbrKj; j++) sum = sum + p->skj[j];
 }
 
-bool zero(const double* x) { return x[0] == 0 && x[1] == 0 && x[2] == 0 && x[3] == 0 && x[4] == 0 && x[5] == 0; }
-
 }  // namespace
 
 void check_input(const MATPROP* matr, const MATPROP* incl)
 {
+    check_shared_run_parameters();
     FUZZ_CHECK(terminated(matr->behavior, sizeof matr->behavior));
     FUZZ_CHECK(terminated(incl->behavior, sizeof incl->behavior));
-    for (const char* word : {homogenization, homogmodel, computestrs, history, load, macroop, finddstrn1numsch})
-        FUZZ_CHECK(terminated(word, 256));
     touch_spectra(matr);
     touch_spectra(incl);
     FUZZ_CHECK(max_nbrGi == (matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi));
@@ -41,20 +35,9 @@ void check_input(const MATPROP* matr, const MATPROP* incl)
     FUZZ_CHECK(matr->v == v_matrix || (matr->v != matr->v && v_matrix != v_matrix));  // NaN in, NaN out
     FUZZ_CHECK(matr->ar == 0 && matr->orient[0] == 0 && matr->orient[1] == 0 && matr->orient[2] == 0);
     FUZZ_CHECK(is(computestrs, "fromlocalstrs"));
-    FUZZ_CHECK(is(macroop, "alliso") || is(macroop, "Piso") || is(macroop, "Eshiso"));
-    FUZZ_CHECK(!(is(macroop, "alliso") && (is(homogmodel, "Voigt") || is(homogmodel, "Reuss"))));
-    FUZZ_CHECK(is(finddstrn1numsch, "NR") || is(finddstrn1numsch, "FP"));
     FUZZ_CHECK(nbrcolloc >= 2 && nbrcolloc <= max_input_count);
-    FUZZ_CHECK(nbrtimesteps >= 1);
-    FUZZ_CHECK(!(is(history, "creep") && (is(load, "biaxial1_2") || is(load, "strain"))));
-    FUZZ_CHECK(is(history, "monotonic") || is(history, "cyclic") || is(history, "relaxation") || is(history, "creep"));
-    FUZZ_CHECK(is(load, "strain") || is(load, "uniaxial_1") || is(load, "biaxial1_2") || is(load, "triaxial") ||
-               is(load, "shear_12"));
-    FUZZ_CHECK(is(homogenization, "on") || is(homogenization, "off"));
     // A phase that will be computed can be: positive stiffness, admissible nu and yield stress.
     FUZZ_CHECK(matr->young > 0 && matr->nu > -1 && matr->nu < 0.5 && matr->yldstrs > 0);
     if (is(homogenization, "on"))
         FUZZ_CHECK(incl->young > 0 && incl->nu > -1 && incl->nu < 0.5 && incl->v >= 0 && incl->v < 1 && incl->ar > 0);
-    FUZZ_CHECK(is(history, "relaxation") || zero(initstrn));
-    FUZZ_CHECK(is(history, "creep") || zero(initstrs));
 }

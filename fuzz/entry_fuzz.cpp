@@ -1,7 +1,8 @@
-// halvorn's command line and run modes on arbitrary arguments and input files,
-// with the drivers replaced by stubs that record what they were asked to do.
-// Input: first byte = number of arguments (modulo 4), then one argument per
-// line, then the content of the input file the prefix names.
+// A program's command line and run modes on arbitrary arguments and input
+// files, with the drivers replaced by stubs that record what they were asked
+// to do (entry_<variant>.cpp). Input: first byte = number of arguments
+// (modulo 4), then one argument per line, then the content of the input file
+// the prefix names.
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,16 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/entry_fuzz.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/stop_throw.h"
 #include "global.h"
-#include "homog.h"
 
-int halvorn_main(int argc, char* argv[]);  // affine/main.cpp, renamed in this build
+std::vector<std::string> runs;
 
 namespace {
-
-std::vector<std::string> runs;  // what the drivers were asked to compute, in order
 
 // What the command line asks for: an answer (--help, --version), a listing of
 // the input (--fields), a refusal (another argument starting with '-'), or a run.
@@ -37,7 +36,7 @@ Asked asked(const std::vector<std::string>& args)
 std::string prefix_of(std::vector<std::string> args)
 {
     if (!args.empty() && args[0] == "--fields") args.erase(args.begin());
-    if (args.empty()) return "halvorn";
+    if (args.empty()) return program_name;
     return args.size() == 1 ? args[0] : "";
 }
 
@@ -46,8 +45,13 @@ std::vector<std::string> expected_runs(Asked what, const std::string& prefix)
 {
     if (what != Asked::run) return {};
     if (std::strcmp(homogenization, "off") == 0) return {prefix + ".res"};
-    if (std::strcmp(homogenization, "on") == 0) return {prefix + "_mtxonly.res", prefix + "_iclonly.res", "composite"};
+    if (std::strcmp(homogenization, "on") == 0) return study_runs(prefix);
     return {};
+}
+
+bool mode_completes()
+{
+    return std::strcmp(homogenization, "off") == 0 || (std::strcmp(homogenization, "on") == 0 && study_completes);
 }
 
 bool starts(const std::vector<std::string>& whole, const std::vector<std::string>& part)
@@ -68,15 +72,6 @@ std::string argument(const uint8_t* begin, const uint8_t* end)
 }
 
 }  // namespace
-
-void evpnohomog(const MATPROP* matrprop, const char* output_file)
-{
-    volatile double sum = matrprop->Gi[matrprop->nbrGi] + matrprop->Kj[matrprop->nbrKj];
-    (void)sum;
-    runs.push_back(output_file);
-}
-
-void evphomog(const MATPROP*, const MATPROP*) { runs.push_back("composite"); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -102,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string file = prefix + ".dat";
     write_bytes(file, at, static_cast<size_t>(end - at));
 
-    std::vector<char*> argv = {const_cast<char*>("halvorn")};
+    std::vector<char*> argv = {const_cast<char*>(program_name)};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::memset(homogenization, 0, sizeof homogenization);
@@ -110,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int free_fd = lowest_free_fd();
     bool stopped = false;
     try {
-        FUZZ_CHECK(halvorn_main(static_cast<int>(args.size()) + 1, argv.data()) == 0);
+        FUZZ_CHECK(program_main(static_cast<int>(args.size()) + 1, argv.data()) == 0);
     } catch (const ProgramStopped&) {
         stopped = true;
     }
@@ -119,8 +114,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(std::strcmp(filenameprefix, prefix.c_str()) == 0);
     const std::vector<std::string> expected = expected_runs(what, prefix);
     FUZZ_CHECK(starts(expected, runs));
-    // A run that returns has made every run of its mode, and only "off" and "on" return.
-    if (!stopped && what == Asked::run) FUZZ_CHECK(runs == expected && !expected.empty());
+    // A run that returns has made every run of its mode, and only the modes
+    // that complete return.
+    if (!stopped && what == Asked::run) FUZZ_CHECK(runs == expected && mode_completes());
     if (!stopped && what != Asked::run) FUZZ_CHECK(runs.empty());
     FUZZ_CHECK(lowest_free_fd() == free_fd);  // the input file was closed
     unlink(file.c_str());

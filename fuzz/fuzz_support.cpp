@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 const std::string& work_dir()
@@ -43,3 +44,7 @@ void check_failed(const char* what)
     std::fprintf(stderr, "fuzz check failed: %s\n", what);
     std::abort();
 }
+
+bool terminated(const char* word, size_t size) { return std::memchr(word, '\0', size) != nullptr; }
+
+bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }

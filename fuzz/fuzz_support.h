@@ -18,6 +18,10 @@ int lowest_free_fd();
 
 void write_bytes(const std::string& path, const uint8_t* data, size_t size);
 
+// A text buffer holds a terminated string; a word equals a value.
+bool terminated(const char* word, size_t size);
+bool is(const char* word, const char* value);
+
 // Reports the broken property on standard error and aborts, so the fuzzer keeps the input.
 [[noreturn]] void check_failed(const char* what);
 #define FUZZ_CHECK(condition) ((condition) ? (void)0 : check_failed(#condition))

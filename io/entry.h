@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "io/input.h"
 
 struct ProgramInfo {
     const char* name;   // the program's own name, also its default prefix
@@ -25,3 +29,35 @@ constexpr size_t max_prefix = 243;
 // argument that starts with '-' is refused, as is a prefix over max_prefix
 // characters: both are fatal.
 EntryAction read_command_line(int argc, char* argv[], const ProgramInfo& info, char* prefix, size_t size);
+
+// The entry of both programs: the command line, then the listing of the
+// values read (--fields) or the study, with both phase records released on
+// every way out, a fatal stop that unwinds (the fuzzing build) included.
+// readinput fills the records (and the log, when given); study reads and
+// computes.
+template <class Record>
+int program_entry(int argc, char* argv[], const ProgramInfo& info, char* prefix, size_t size,
+                  void (*readinput)(Record*, Record*, std::vector<InputField>*), void (*study)(Record*, Record*),
+                  void (*release)(Record*))
+{
+    const EntryAction action = read_command_line(argc, argv, info, prefix, size);
+    if (action == EntryAction::done) return 0;
+    Record matrprop = {};
+    Record inclprop = {};
+    try {
+        if (action == EntryAction::list_fields) {
+            std::vector<InputField> fields;
+            readinput(&matrprop, &inclprop, &fields);
+            printfields(stdout, fields);
+        } else {
+            study(&matrprop, &inclprop);
+        }
+    } catch (...) {
+        release(&matrprop);
+        release(&inclprop);
+        throw;
+    }
+    release(&matrprop);
+    release(&inclprop);
+    return 0;
+}

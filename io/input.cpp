@@ -55,6 +55,14 @@ FILE* open_input_file(const char* filename)
     return f;
 }
 
+InputReading::InputReading(const char* prefix, std::vector<InputField>* fields)
+    : name(std::string(prefix) + ".dat"),
+      file(open_input_file(name.c_str()), std::fclose),
+      in{file.get(), name.c_str()}
+{
+    in.fields = fields ? fields : &own_log;
+}
+
 void endoffile(const InputFile& in, const char* what)
 {
     fatal("FATAL ERROR: the input file %s ends before %s\n", in.name, what);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ struct InputFile {
     int line = 1;                               // line of the next character
     int token_line = 0;                         // line of the last token read
     std::vector<InputField>* fields = nullptr;  // when set, every value read is logged
+};
+
+// prefix + ".dat" open for one reading, or the run stopped with the message
+// both programs give; closed on every way out. Every value read is logged
+// into fields, or into a log of its own (the checks name values from it).
+struct InputReading {
+    std::string name;
+    std::unique_ptr<FILE, int (*)(FILE*)> file;
+    std::vector<InputField> own_log;
+    InputFile in;
+    InputReading(const char* prefix, std::vector<InputField>* fields);
 };
 
 // Largest count accepted for the spectra and the other counts that size arrays.

@@ -8,9 +8,16 @@
 // through a file it could not open.
 FILE* open_result_file(const char* name, const char* mode);
 
-// The values in "%e", tab-separated, then line_end ("\n", or "  \n" where a
+// The values as "%e" prints them, tab-separated, then line_end ("\n", or "  \n" where a
 // table's lines end in two blanks).
 void write_line(FILE* pfile, const double* values, int count, const char* line_end);
+
+// The 12 columns of a strain and a stress in the 6-vector convention of
+// tensor/tensor.h: normal strains, normal stresses, then the shear slots as
+// engineering strains (times root2) and tensor stresses (over root2).
+void strain_stress_columns(const double* strn, const double* strs, double* col);
+// The first 13 columns of every line: the time, then the strain and the stress.
+void time_strain_stress_columns(double time, const double* strn, const double* strs, double* col);
 
 // Owner of a result file open for a whole run; closes it on every way out,
 // a fatal stop that unwinds included.

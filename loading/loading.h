@@ -21,4 +21,8 @@ void corruniax(const double* strs, const double* const* C, double* corrstrn);
 bool corruniax_uses_column(int c);
 
 void computestrslinel(double young, double nu, const double* strn, double* strs);
+// The start of a relaxation (the imposed strain initstrn and its Hooke
+// stress) or of a creep (the imposed stress initstrs and its Hooke strain);
+// false, and strn, strs untouched, for the other histories.
+bool imposed_initial_state(double young, double nu, double* strn, double* strs);
 void computestrnlinel(double young, double nu, const double* strs, double* strn);

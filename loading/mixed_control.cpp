@@ -135,6 +135,21 @@ void computestrnlinel(double young, double nu, const double* strs, double* strn)
     contraction42(invC, strs, strn);
 }
 
+bool imposed_initial_state(double young, double nu, double* strn, double* strs)
+{
+    if (is(history, "relaxation")) {
+        copyvect(initstrn, strn, 6);
+        computestrslinel(young, nu, strn, strs);
+        return true;
+    }
+    if (is(history, "creep")) {
+        copyvect(initstrs, strs, 6);
+        computestrnlinel(young, nu, strs, strn);
+        return true;
+    }
+    return false;
+}
+
 bool strain_driven_loading()
 {
     return (std::strcmp(load, "strain") == 0 || std::strcmp(load, "shear_12") == 0) &&

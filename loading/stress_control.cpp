@@ -68,6 +68,22 @@ double fd_perturbation(const double* d, int c, double axial_share)
     return 1e-10 + 1e-6 * maxvectabs(d, 6);
 }
 
+StressControl homogeneous_stress_control(double toltensiontest, int max_passes, bool central)
+{
+    StressControl control;
+    control.toltensiontest = toltensiontest;
+    control.relax_every = 0;
+    control.relax_message = "";
+    control.max_passes = max_passes;
+    control.axial_share = 1e-5;
+    control.central = central;
+    control.give_up = [](double, double) {
+        return std::string("FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of "
+                           "function evpnohog in homog\n");
+    };
+    return control;
+}
+
 const double* solve_until_success(const StepSolve& solve, const StepHalving& halve, const double* dstrn)
 {
     const double* strs;

@@ -50,6 +50,11 @@ struct TangentMemory {
 // The relax_message of the composite drivers: the new tolerance, its unit.
 extern const char composite_relax_message[];
 
+// The control of the homogeneous drivers of both programs: the tolerance
+// never relaxes, the perturbation takes 1e-5 of the axial increment, and the
+// pass limit stops with their one message.
+StressControl homogeneous_stress_control(double toltensiontest, int max_passes, bool central);
+
 // Runs the passes; on return the records of slot 0 hold the converged step and
 // dstrn its increment.
 void stress_controlled_step(const StressControl& control, const StepSolve& solve, const StepHalving& halve,

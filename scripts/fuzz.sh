@@ -11,26 +11,32 @@ build=build-fuzz
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DMFH_FUZZ=ON -DMFH_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_halvorn_input fuzz_halvorn_entry >/dev/null
+targets="halvorn_input halvorn_entry drevik_input drevik_entry"
+cmake --build "$build" -j"$(nproc)" --target $(printf 'fuzz_%s ' $targets) >/dev/null
 
-# Seeds. The entry target takes the argument count in its first byte and one
-# argument per line before the file.
+# Seeds: each program's examples. The entry targets take the argument count
+# in their first byte and one argument per line before the file.
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds/halvorn_input" "$seeds/halvorn_entry" "$build/artifacts"
-for f in examples/*.dat; do
-  name=$(basename "$f" .dat)
-  cp "$f" "$seeds/halvorn_input/$name"
-  { printf '\001%s\n' "$name"; cat "$f"; } >"$seeds/halvorn_entry/$name"
-  { printf '\000'; cat "$f"; } >"$seeds/halvorn_entry/$name.noarg"
+mkdir -p "$build/artifacts"
+for program in halvorn drevik; do
+  examples=examples
+  [ "$program" = drevik ] && examples=examples/drevik
+  mkdir -p "$seeds/${program}_input" "$seeds/${program}_entry"
+  for f in "$examples"/*.dat; do
+    name=$(basename "$f" .dat)
+    cp "$f" "$seeds/${program}_input/$name"
+    { printf '\001%s\n' "$name"; cat "$f"; } >"$seeds/${program}_entry/$name"
+    { printf '\000'; cat "$f"; } >"$seeds/${program}_entry/$name.noarg"
+  done
 done
 
-for target in halvorn_input halvorn_entry; do
+for target in $targets; do
   corpus=$build/corpus/$target
   mkdir -p "$corpus"
   echo "== fuzz_$target: $runs executions"
   "$build/fuzz/fuzz_$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-    -dict="$PWD/fuzz/halvorn_input.dict" -print_final_stats=1 \
+    -dict="$PWD/fuzz/input.dict" -print_final_stats=1 \
     -artifact_prefix="$PWD/$build/artifacts/$target-" "$PWD/$corpus" "$PWD/$seeds/$target" 2>"$build/$target.log" ||
     { tail -40 "$build/$target.log"; echo "fuzz_$target failed: see $build/$target.log"; exit 1; }
   grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$build/$target.log"

@@ -52,6 +52,12 @@ FlowResiduals flow_residuals(const MATPROP* material, const STATE* tn, const STA
 void compute_Beta_pred(const MATPROP* material, const STATE* tn, const STATE* tn_res, double dt, double dt_unload,
                        double* Beta_pred)
 {
+    // Unloaded over the step's own length, both differences vanish exactly
+    // (as the homogeneous driver unloads, on every call of its steps).
+    if (dt_unload == dt) {
+        for (int k = 0; k < 6; k++) Beta_pred[k] = 0.0;
+        return;
+    }
     Mat6 E_tilde, E_tilde_unload, dE;
     compute_Etilde(material, dt, E_tilde);
     compute_Etilde(material, dt_unload, E_tilde_unload);
@@ -71,9 +77,9 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
                   double* pstrn, double* strs_eq2nd)
 {
     const bool homogeneous = homogeneous_material(material, material2);
-    Mat6 E_tilde, Idev;
+    Mat6 E_tilde;
     compute_Etilde(material, dt, E_tilde);
-    compute_Idev(Idev);
+    const double* const* Idev = Idev_tensor();
 
     // Viscoelastic predictor from the residual state.
     double dstrn_res[6], Beta_pred[6], part1[6], dstrs_pred_r[6], strs_pred[6], S_pred[6], dstrs_unload[6];

@@ -1,7 +1,79 @@
+// drevik [prefix]: reads prefix.dat and computes the matrix alone ("off") or
+// the matrix alone, the inclusions alone and the composite ("on").
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <ctime>
 
-int main()
+#include "global.h"
+#include "homog.h"
+#include "io/entry.h"
+#include "readinput.h"
+#include "tensor/fatal.h"
+
+namespace {
+
+const char usage[] =
+    "Usage: drevik [prefix]\n"
+    "       drevik --fields [prefix]\n"
+    "       drevik --help | --version\n"
+    "\n"
+    "Mean-field homogenization of a two-phase composite, phases linearized by the\n"
+    "incremental-secant method from residual states.\n"
+    "\n"
+    "Reads prefix.dat in the working directory (no argument: drevik.dat).\n"
+    "homogenization \"off\": writes prefix.res (the matrix alone) and the processor\n"
+    "  time it took.\n"
+    "homogenization \"on\":  writes prefix_mtxonly.res, prefix_iclonly.res (each\n"
+    "  phase alone), then prefix_macro.res, prefix_inmtx.res, prefix_inicl.res\n"
+    "  (the composite and its two phases) and the processor time of the composite.\n"
+    "--fields lists every value read from prefix.dat (line, field, value) and\n"
+    "  computes nothing.\n"
+    "\n"
+    "The input file is described value by value in docs/input_reference.md.\n";
+
+// Seconds of processor time between two readings of the process clock.
+double cpu_seconds(std::clock_t start, std::clock_t end)
 {
-    std::printf("drevik is not complete yet: the incremental-secant program cannot run any study.\n");
-    return 1;
+    const double microseconds = static_cast<double>(end - start) * (1000000.0 / CLOCKS_PER_SEC);
+    return microseconds / 1000000;
+}
+
+void runhomogeneous(const MATPROP* prop, const char* suffix)
+{
+    // The prefix has at most max_prefix characters: the name fits 256.
+    const std::string outputfile = std::string(filenameprefix) + suffix;
+    nohomog(prop, outputfile.c_str());
+}
+
+void runstudy(MATPROP* matrprop, MATPROP* inclprop)
+{
+    readinput(matrprop, inclprop);
+    if (std::strcmp(homogenization, "off") == 0) {
+        const std::clock_t start = std::clock();
+        runhomogeneous(matrprop, ".res");
+        const std::clock_t end = std::clock();
+        std::printf("Resolution of the homogeneous problem successfully achieved, CPU time used : %g s\n",
+                    cpu_seconds(start, end));
+    } else if (std::strcmp(homogenization, "on") == 0) {
+        runhomogeneous(matrprop, "_mtxonly.res");
+        std::printf("Resolution of the matrix alone successfully achieved\n");
+        runhomogeneous(inclprop, "_iclonly.res");
+        std::printf("Resolution of the inclusions alone successfully achieved\n");
+        const std::clock_t start = std::clock();
+        homog(matrprop, inclprop);
+        const std::clock_t end = std::clock();
+        std::printf("\nResolution of the heterogeneous problem successfully achieved, CPU time used : %g s\n",
+                    cpu_seconds(start, end));
+    } else {
+        fatal("FATAL ERROR: Bad choice of the homogenization parameter in the input file\n");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    return program_entry<MATPROP>(argc, argv, {"drevik", usage}, filenameprefix, sizeof filenameprefix, readinput,
+                                  runstudy, freematprop);
 }

@@ -24,7 +24,6 @@ double step_modulus(double longterm, const double* moduli, const double* times, 
     return sum;
 }
 
-// 2 G Idev + 3 K Ivol
 // 2 G Idev + 3 K Ivol written entry by entry: it is built several times in
 // every return mapping.
 void isotropic_stiffness(double G, double K, double** E)
@@ -42,10 +41,8 @@ void isotropic_stiffness(double G, double K, double** E)
 // out[r] = exp(-dt/tau_r) old[r] + factor modulus_r step_weight strain_part,
 // the part projected by P.
 void advance_branches(double factor, const double* moduli, const double* times, int count, const double* const* old,
-                      double dt, void (*project)(double**), const double* dstrn_ve, double** out)
+                      double dt, const double* const* P, const double* dstrn_ve, double** out)
 {
-    Mat6 P;
-    project(P);
     double part[6];
     contraction42(P, dstrn_ve, part);
     for (int r = 0; r < count; r++) {
@@ -94,24 +91,21 @@ void compute_Einf(const MATPROP* material_prop, double** E_inf)
 
 void decomposition_dstrn_ve(const double* dstrn_ve, double* dstrn_ve_volpart, double* dstrn_ve_devpart)
 {
-    Mat6 Idev, Ivol;
-    compute_Idev(Idev);
-    compute_Ivol(Ivol);
-    contraction42(Ivol, dstrn_ve, dstrn_ve_volpart);
-    contraction42(Idev, dstrn_ve, dstrn_ve_devpart);
+    contraction42(Ivol_tensor(), dstrn_ve, dstrn_ve_volpart);
+    contraction42(Idev_tensor(), dstrn_ve, dstrn_ve_devpart);
 }
 
 void compute_Si(const MATPROP* material_prop, const STATE* tn, double dt, const double* dstrn_ve, double** Si)
 {
     const MATPROP* m = material_prop;
-    advance_branches(2, m->Gi, m->gi, m->nbrGi, tn->Si, dt, compute_Idev, dstrn_ve, Si);
+    advance_branches(2, m->Gi, m->gi, m->nbrGi, tn->Si, dt, Idev_tensor(), dstrn_ve, Si);
 }
 
 void compute_SigmaHj(const MATPROP* material_prop, const STATE* tn, double dt, const double* dstrn_ve,
                      double** Sigma_Hj)
 {
     const MATPROP* m = material_prop;
-    advance_branches(3, m->Kj, m->kaj, m->nbrKj, tn->Sigma_Hj, dt, compute_Ivol, dstrn_ve, Sigma_Hj);
+    advance_branches(3, m->Kj, m->kaj, m->nbrKj, tn->Sigma_Hj, dt, Ivol_tensor(), dstrn_ve, Sigma_Hj);
 }
 
 void compute_sum_Siexp(const MATPROP* material_prop, double dt, const double* const* Si, double* sum_Siexp)

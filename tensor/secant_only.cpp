@@ -23,6 +23,26 @@ void compute_Idev(double** I_dev)
     addtens4(1.0, I, -1.0, I_vol, I_dev);
 }
 
+const double* const* Ivol_tensor()
+{
+    static const Mat6 I_vol = [] {
+        Mat6 m;
+        compute_Ivol(m);
+        return m;
+    }();
+    return I_vol;
+}
+
+const double* const* Idev_tensor()
+{
+    static const Mat6 I_dev = [] {
+        Mat6 m;
+        compute_Idev(m);
+        return m;
+    }();
+    return I_dev;
+}
+
 void zero_vect(double size, double* vect)
 {
     for (int i = 0; i < size; i++) vect[i] = 0.0;

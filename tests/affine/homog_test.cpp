@@ -5,7 +5,7 @@
 
 #include "homog.h"
 #include "tensor/tensor.h"
-#include "tests/affine/result_table.h"
+#include "tests/support/result_table.h"
 #include "tests/affine/run_parameters.h"
 #include "tests/support/run_program.h"
 

@@ -1,11 +1,11 @@
-// A complete halvorn input file with named slots, rendered bare, with comments
-// and free text everywhere the reader must ignore them, or with extra empty
-// lines before the values.
+// A complete halvorn input file with named slots (tests/support/input_layout.h
+// renders it).
 #pragma once
 
 #include <map>
-#include <sstream>
 #include <string>
+
+#include "tests/support/input_layout.h"
 
 namespace fixture {
 
@@ -86,18 +86,15 @@ inline const char* const numerical_section = R"(~
 ~anything after is ignored
 )";
 
-// count token as written, then the moduli and times it announces.
+// count token as written, then the long-term modulus and the count moduli it
+// announces, then the count times.
 inline std::string spectrum(const std::string& count_token, int count, double first_modulus, double first_time)
 {
-    std::ostringstream s;
-    s << count_token;
-    for (int i = 0; i <= count; i++) s << "\n" << first_modulus + i;
-    for (int i = 0; i < count; i++) s << "\n" << first_time * (i + 1);
-    return s.str();
+    return input_layout::spectrum(count_token, count, count + 1, first_modulus, first_time);
 }
 
 struct Fields {
-    std::map<std::string, std::string> slot = {
+    input_layout::Slots slot = {
         {"MBEHAVIOR", "EVP"},
         {"MVISCMODEL", "1"},
         {"MSPECTRA", spectrum("2", 2, 1000, 0.5) + "\n" + spectrum("1", 1, 2000, 7)},
@@ -121,46 +118,10 @@ struct Fields {
     std::string& operator[](const std::string& name) { return slot[name]; }
 };
 
-inline std::string fill(std::string text, const Fields& fields)
-{
-    // The tail holds slots of its own, so fill until nothing is left.
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const auto& [name, value] : fields.slot) {
-            const std::string key = "{" + name + "}";
-            for (size_t at; (at = text.find(key)) != std::string::npos; changed = true) text.replace(at, key.size(), value);
-        }
-    }
-    return text;
-}
+inline std::string fill(const std::string& text, const Fields& fields) { return input_layout::fill(text, fields.slot); }
 
-enum class Style { bare, commented, spaced };
+using Style = input_layout::Style;
 
-// Bare: free lines empty. Commented: free lines hold text and numbers, every
-// value line a comment. Spaced: an empty line before every value line but the
-// initial-value line (which is a whole line when skipped).
-inline std::string render(const Fields& fields, Style style)
-{
-    std::istringstream lines(fill(layout, fields));
-    const std::string initial = fill("{INITIAL}", fields);
-    std::ostringstream out;
-    std::string line;
-    bool first = true;
-    while (std::getline(lines, line)) {
-        if (!first) out << "\n";
-        first = false;
-        const bool free_line = !line.empty() && line[0] == '~';
-        const bool value_line = !free_line && !line.empty() && line != initial;
-        if (free_line) {
-            out << (style == Style::commented ? "  free text 3.5 -1 FATAL ERROR on\t" + line.substr(1) : "");
-        } else {
-            if (style == Style::spaced && value_line) out << "\n\t\n";
-            out << line;
-            if (style == Style::commented && !line.empty()) out << "\t  12 % comment 0.5 after the value";
-        }
-    }
-    out << "\n";
-    return out.str();
-}
+inline std::string render(const Fields& fields, Style style) { return input_layout::render(layout, fields.slot, style); }
 
 }  // namespace fixture

@@ -1,44 +1,19 @@
 // The halvorn program end to end: file prefix, run modes, console lines, the
 // result files each mode creates, and bad inputs stopping before any result.
 #include <gtest/gtest.h>
-#include <dirent.h>
 
-#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/program_files.h"
 #include "tests/support/run_program.h"
 
 namespace {
 
 constexpr double time_limit = 30;  // seconds; every example runs in well under one
 
-std::set<std::string> files_in(const std::string& dir)
-{
-    std::set<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (const dirent* e = readdir(d)) names.insert(e->d_name);
-        closedir(d);
-    }
-    names.erase(".");
-    names.erase("..");
-    return names;
-}
-
-int count_lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
 std::string example(const std::string& name) { return read_file(std::string(EXAMPLES_DIR) + "/" + name + ".dat"); }
-
-// The example with the first value of one line changed: the line that starts
-// with `value` followed by white space.
-std::string with_value(std::string text, const std::string& value, const std::string& replacement)
-{
-    const size_t at = text.find("\n" + value + " ");
-    EXPECT_NE(at, std::string::npos) << value;
-    if (at != std::string::npos) text.replace(at + 1, value.size(), replacement);
-    return text;
-}
 
 const char* const homogeneous_done = "Resolution of the homogeneous problem successfully achieved\n";
 

@@ -10,34 +10,13 @@
 #include "global.h"
 #include "readinput.h"
 #include "tests/affine/input_fixture.h"
+#include "tests/support/reader_fixture.h"
 #include "tests/support/run_program.h"
 
 using fixture::Fields;
 using fixture::Style;
 
 namespace {
-
-class ReadInput : public ::testing::Test {
-protected:
-    std::string dir = make_temp_dir();
-    MATPROP matr{};
-    MATPROP incl{};
-
-    void SetUp() override { std::snprintf(filenameprefix, sizeof filenameprefix, "%s/case", dir.c_str()); }
-    void TearDown() override
-    {
-        freematprop(&matr);
-        freematprop(&incl);
-    }
-    std::string datfile() const { return dir + "/case.dat"; }
-    void write(const std::string& text) { write_file(datfile(), text); }
-    // What readinput prints.
-    std::string read(const std::string& text)
-    {
-        write(text);
-        return capture_stdout([&] { readinput(&matr, &incl); });
-    }
-};
 
 std::string spectrum_text(const MATPROP& p)
 {

@@ -7,22 +7,9 @@
 #include "results.h"
 #include "state.h"
 #include "tensor/tensor.h"
-#include "tests/affine/result_table.h"
+#include "tests/support/result_table.h"
 #include "tests/affine/run_parameters.h"
 #include "tests/support/run_program.h"
-
-namespace {
-std::string written(const std::function<void(FILE*)>& write)
-{
-    const std::string path = make_temp_dir() + "/line.res";
-    FILE* f = std::fopen(path.c_str(), "w");
-    write(f);
-    std::fclose(f);
-    return read_file(path);
-}
-
-const std::regex e_format("-?[0-9]\\.[0-9]{6}e[-+][0-9]{2}");
-}  // namespace
 
 TEST(ResultLines, PhaseLineColumnsAndShearConversion)
 {
@@ -43,7 +30,7 @@ TEST(ResultLines, PhaseLineColumnsAndShearConversion)
     ASSERT_EQ(text.back(), '\n');
     const std::vector<std::string> col = split_tabs(text.substr(0, text.size() - 1));
     ASSERT_EQ(col.size(), 23u);  // also no trailing tab
-    for (const std::string& c : col) EXPECT_TRUE(std::regex_match(c, e_format)) << c;
+    for (const std::string& c : col) EXPECT_TRUE(std::regex_match(c, e_format())) << c;
     EXPECT_EQ(col[0], "1.250000e+01");
     EXPECT_EQ(col[7], "2.000000e-03");
     EXPECT_EQ(col[10], "5.000000e+01");

@@ -21,7 +21,7 @@
 #include "global.h"
 #include "homog.h"
 #include "tensor/tensor.h"
-#include "tests/affine/result_table.h"
+#include "tests/support/result_table.h"
 #include "tests/affine/run_parameters.h"
 #include "tests/support/lve_mori_tanaka.h"
 #include "tests/support/run_program.h"

@@ -16,8 +16,9 @@ constexpr double time_limit = 30;  // seconds; nothing here computes a study
 struct Program {
     const char* name;
     const char* exe;
+    const char* examples;  // the folder of its bundled inputs
 };
-const Program programs[] = {{"halvorn", HALVORN_EXE}};
+const Program programs[] = {{"halvorn", HALVORN_EXE, HALVORN_EXAMPLES_DIR}, {"drevik", DREVIK_EXE, DREVIK_EXAMPLES_DIR}};
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -35,11 +36,11 @@ std::string first_word(const std::string& line)
     return word;
 }
 
-// The bundled inputs of a program: the examples whose listing succeeds.
-std::vector<std::string> examples()
+// The bundled inputs of a program.
+std::vector<std::string> examples(const Program& p)
 {
     std::vector<std::string> names;
-    if (DIR* d = opendir(EXAMPLES_DIR)) {
+    if (DIR* d = opendir(p.examples)) {
         while (const dirent* e = readdir(d)) {
             const std::string n = e->d_name;
             if (n.size() > 4 && n.compare(n.size() - 4, 4, ".dat") == 0) names.push_back(n.substr(0, n.size() - 4));
@@ -87,13 +88,14 @@ TEST(CommandLine, FieldsListEachValueWhereItStands)
 {
     for (const Program& p : programs) {
         int listed = 0;
-        for (const std::string& name : examples()) {
-            const std::string text = read_file(std::string(EXAMPLES_DIR) + "/" + name + ".dat");
-            const RunResult r = run_program(p.exe, {"--fields", std::string(EXAMPLES_DIR) + "/" + name}, ".", time_limit);
-            if (r.exit_code != 0) continue;  // an example of the other program
+        for (const std::string& name : examples(p)) {
+            const std::string text = read_file(std::string(p.examples) + "/" + name + ".dat");
+            const RunResult r = run_program(p.exe, {"--fields", std::string(p.examples) + "/" + name}, ".", time_limit);
+            EXPECT_EQ(r.exit_code, 0) << p.name << " " << name << "\n" << r.output;
             listed++;
             const std::vector<std::string> file_lines = lines_of(text);
             for (const std::string& entry : lines_of(r.output)) {
+                if (entry.rfind("WARNING", 0) == 0) continue;  // a warning of the reader, as in a run
                 std::istringstream in(entry);
                 std::string line_no, what, token;
                 std::getline(in, line_no, '\t');

@@ -3,10 +3,16 @@
 // long-term modulus, and the log behind --fields.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "io/input.h"
 #include "io/result_file.h"
@@ -112,4 +118,35 @@ TEST(ResultLines, ValuesInPercentETabSeparatedWithTheGivenLineEnd)
         write_line(out.f, values, 1, "\n");
     }
     EXPECT_EQ(read_file(path), "0.000000e+00\t-1.500000e+00\t1.000000e-300  \n0.000000e+00\n");
+}
+
+// Each value is written as stdio's "%e" writes it: rounding ties, carries
+// into the exponent, negative zero, subnormals, the extremes, inf and nan,
+// and values of every bit pattern.
+TEST(ResultLines, EachValueAsPercentEPrintsIt)
+{
+    std::vector<double> values = {0.0, -0.0, 1, -1, 0.5, 9.9999995, 9.99999949999, 1.2345665e-3, 1.2345675e-3,
+                                  2.5e-7, 999999.5, 1e-300, 5e-324, 2.2250738585072014e-308,
+                                  1.7976931348623157e308, std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(), std::nan(""), -std::nan("")};
+    std::mt19937_64 bits(12345);
+    for (int i = 0; i < 200000; i++) {
+        const uint64_t u = bits();
+        double x;
+        std::memcpy(&x, &u, sizeof x);
+        values.push_back(x);
+        values.push_back(static_cast<double>(static_cast<int64_t>(u % 2000001) - 1000000) * 1e-6);  // round inputs
+    }
+    const std::string path = make_temp_dir() + "/r.res";
+    {
+        const ResultFile out(path.c_str(), "w");
+        write_line(out.f, values.data(), static_cast<int>(values.size()), "\n");
+    }
+    std::string expected;
+    char buf[64];
+    for (size_t i = 0; i < values.size(); i++) {
+        std::snprintf(buf, sizeof buf, i ? "\t%e" : "%e", values[i]);
+        expected += buf;
+    }
+    EXPECT_EQ(read_file(path), expected + "\n");
 }

@@ -36,7 +36,7 @@ TEST(Progress, ResultSizeAndItsWarning)
 TEST(Progress, HalvornWarnsOfLargeResultsBeforeItsFirstStep)
 {
     const std::string dir = make_temp_dir();
-    std::string text = read_file(std::string(EXAMPLES_DIR) + "/ep_uniaxial_tension.dat");
+    std::string text = read_file(std::string(HALVORN_EXAMPLES_DIR) + "/ep_uniaxial_tension.dat");
     const size_t at = text.find("\n100         nbrtimesteps");
     ASSERT_NE(at, std::string::npos);
     text.replace(at + 1, 3, "10000000");

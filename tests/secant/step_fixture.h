@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "state.h"
+#include "tensor/isotropic.h"
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
 #include "tests/secant/variant_support.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "global.h"
+#include "loading/owned_state.h"
 #include "matprop.h"
 #include "micromech/initialstate_secant.h"
 #include "state.h"
@@ -117,16 +118,3 @@ struct InitialStart {
     void run(const ElasticPhase& m, const ElasticPhase& i) { initialstate(&m.mat, &i.mat, &macro, &matr, &incl); }
 };
 
-// A STATE or STATEMACRO allocated for the current max_nbrGi / max_nbrKj and
-// released on scope exit.
-template <class Record, void (*allocate)(Record*), void (*release)(Record*)>
-struct Owned {
-    Record st;
-    Owned() { allocate(&st); }
-    ~Owned() { release(&st); }
-    Owned(const Owned&) = delete;
-    Record* operator->() { return &st; }
-    Record* get() { return &st; }
-};
-using OwnedState = Owned<STATE, mallocstate, freestate>;
-using OwnedStatemacro = Owned<STATEMACRO, mallocstatemacro, freestatemacro>;

@@ -1,6 +1,9 @@
-// Test helper: a halvorn result table read back from its file.
+// Test helper: a result table of either program read back from its file.
 #pragma once
 
+#include <cstdio>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,4 +38,21 @@ inline ResultTable read_result_table(const std::string& path)
         t.values.push_back(row);
     }
     return t;
+}
+
+// What write puts into a fresh file.
+inline std::string written(const std::function<void(FILE*)>& write)
+{
+    const std::string path = make_temp_dir() + "/line.res";
+    FILE* f = std::fopen(path.c_str(), "w");
+    write(f);
+    std::fclose(f);
+    return read_file(path);
+}
+
+// One value as "%e" prints a finite one.
+inline const std::regex& e_format()
+{
+    static const std::regex format("-?[0-9]\\.[0-9]{6}e[-+][0-9]{2}");
+    return format;
 }

@@ -1,0 +1,20 @@
+// halvorn under the entry harness: its two drivers as stubs.
+#include "fuzz/entry_fuzz.h"
+#include "homog.h"
+
+const char* const program_name = "halvorn";
+const bool study_completes = true;
+
+std::vector<std::string> study_runs(const std::string& prefix)
+{
+    return {prefix + "_mtxonly.res", prefix + "_iclonly.res", "composite"};
+}
+
+void evpnohomog(const MATPROP* matrprop, const char* output_file)
+{
+    volatile double sum = matrprop->Gi[matrprop->nbrGi] + matrprop->Kj[matrprop->nbrKj];
+    (void)sum;
+    runs.push_back(output_file);
+}
+
+void evphomog(const MATPROP*, const MATPROP*) { runs.push_back("composite"); }

@@ -1,0 +1,21 @@
+// drevik under the entry harness: its homogeneous driver as a stub. A
+// composite study computes both phases alone and then stops (the composite
+// is not available yet).
+#include "fuzz/entry_fuzz.h"
+#include "homog.h"
+
+const char* const program_name = "drevik";
+const bool study_completes = false;
+
+std::vector<std::string> study_runs(const std::string& prefix)
+{
+    return {prefix + "_mtxonly.res", prefix + "_iclonly.res"};
+}
+
+void nohomog(const MATPROP* matrprop, const char* output_file)
+{
+    volatile double sum = 0;
+    for (int i = 0; i < matrprop->nbrGi; i++) sum = sum + matrprop->Gi[i] + matrprop->gi[i];
+    for (int j = 0; j < matrprop->nbrKj; j++) sum = sum + matrprop->Kj[j] + matrprop->kaj[j];
+    runs.push_back(output_file);
+}

@@ -1,0 +1,81 @@
+#include "io/study_checks.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+void check_homogenization(const InputLog& log, const char* homogenization)
+{
+    check_word(log, "homogenization", homogenization, {"on", "off"},
+               "FATAL ERROR: Bad choice of the homogenization parameter in the input file\n");
+}
+
+void check_elasticity(const InputLog& log, const char* phase, const char* modulus_name, double modulus, double nu)
+{
+    check_interval(log, named(modulus_name, phase), modulus, positive, "positive", nullptr);
+    if (nu == 0.5)
+        reject(log, named("nu", phase), "between -1 and 0.5, both excluded", "nu = 0.5, Impossible to compute lambda\n");
+    check_interval(log, named("nu", phase), nu, {-1, 0.5, true, true}, "between -1 and 0.5, both excluded", nullptr);
+}
+
+void check_yield_stress(const InputLog& log, const char* phase, double yldstrs)
+{
+    check_interval(log, named("yldstrs", phase), yldstrs, positive, "positive", nullptr);
+}
+
+void check_hardening(const InputLog& log, const char* phase, int hardmodel, double hardexp,
+                     const char* hardexp_message)
+{
+    if (hardmodel < 1 || hardmodel > 3)
+        reject(log, named("hardmodel", phase), "1, 2 or 3", "parameter chhard invalid in function compute_R\n");
+    if (!(hardexp > 0)) reject(log, named("hardexp", phase), "positive", hardexp_message);
+}
+
+void check_viscosity(const InputLog& log, const char* phase, int viscmodel, int lowest, const char* accepted,
+                     double visccoef, double viscexp1)
+{
+    if (viscmodel < lowest || viscmodel > 4)
+        reject(log, named("viscmodel", phase), accepted,
+               "parameter choice_viscoplastic invalid in function computevisc in ombrel\n");
+    if (viscmodel != 2 && viscmodel != 3) return;
+    const char* message = viscmodel == 2
+                              ? "Invalid value of the creep coefficient (must be > 0) or creep exponent1 (must be > "
+                                "0) in the 3 parameters creep function\n"
+                              : "Invalid value of the creep coefficient (must be > 0) or creep exponent1 (must be > "
+                                "0) in the 2 parameters creep function\n";
+    check_interval(log, named("visccoef", phase), visccoef, positive, "positive", message);
+    check_interval(log, named("viscexp1", phase), viscexp1, positive, "positive", message);
+}
+
+void check_relaxation_times(const InputLog& log, const char* phase, const char* name, const double* times, int n,
+                            const char* zero_message)
+{
+    for (int i = 0; i < n; i++)
+        check_interval(log, named(name, i, phase), times[i], positive, "positive", times[i] == 0 ? zero_message : nullptr);
+}
+
+void check_inclusions(const InputLog& log, const char* homogmodel, double v, double ar, double theta)
+{
+    check_word(log, "homogmodel", homogmodel, {"Mori-Tanaka", "Voigt", "Reuss", "three_phases", "interp"},
+               "FATAL ERROR: In compute_strain_concentr in file ombrel - Bad choice of homogenization model in "
+               "input file\n");
+    check_interval(log, "v of the inclusions", v, {0, 1, false, true}, "at least 0 and below 1", nullptr);
+    check_interval(log, "ar of the inclusions", ar, positive, "positive", nullptr);
+    if (!(theta >= 0 && theta <= 180)) {
+        char message[256];
+        std::snprintf(message, sizeof message,
+                      "FATAL ERROR: function rotatetens2 received invalid Euler angles \n Execution aborted because "
+                      "theta=%g.  It should be included in the range [0 180]\n",
+                      theta);
+        reject(log, "orient[1] of the inclusions", "between 0 and 180", message);
+    }
+    if (std::strcmp(homogmodel, "three_phases") != 0) return;
+    if (std::fabs(ar - 1) > 1e-6)
+        reject(log, "ar of the inclusions", "1 (spheres) with three_phases",
+               "Incompatible choice of homogenization model with aspect ration of inclusions\nthree_phases homog. "
+               "model must be a composite reinforced with spheres\n");
+    if (v == 0)
+        reject(log, "v of the inclusions", "above 0 with three_phases",
+               "FATAL ERROR: three_phases homog. model needs a nonzero volume fraction of inclusions in "
+               "compute_strain_concentr in ombrel\n");
+}
