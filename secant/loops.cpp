@@ -14,6 +14,7 @@
 #include "tensor/matrix.h"
 #include "tensor/print.h"
 #include "tensor/tensor.h"
+#include "trace.h"
 
 IterationScratch::IterationScratch()
 {
@@ -38,27 +39,15 @@ struct Linearized {
     double Beta0_sec[6], Beta1_sec[6], aeps[6];
 };
 
-void print_vector_line(const char* label, const double* v)
-{
-    std::printf("%s\n", label);
-    printvect(v, 6);
-}
-
-void print_matrix_line(const char* label, const double* const* M)
-{
-    std::printf("%s\n", label);
-    printmatr(M, 6, 6);
-}
-
 void print_phase(const char* title, const MATPROP* mat, const char* C_label, const double* const* C_sec,
                  const char* Cel_label, const char* Beta_label, const double* Beta_sec)
 {
     Mat6 Cel;
     compute_Hooke(mat->E0, mat->nu, Cel);
     std::printf(title, mat->E0);
-    print_matrix_line(C_label, C_sec);
-    print_matrix_line(Cel_label, Cel);
-    print_vector_line(Beta_label, Beta_sec);
+    trace_matrix_line(C_label, C_sec);
+    trace_matrix_line(Cel_label, Cel);
+    trace_vector_line(Beta_label, Beta_sec);
 }
 
 void trace_evaluation(const MATPROP* inclprop, const MATPROP* matrprop, const Linearized& lin,
@@ -71,31 +60,25 @@ void trace_evaluation(const MATPROP* inclprop, const MATPROP* matrprop, const Li
     print_phase("\n*******Inclusions : E0 = %g", inclprop, "\n ** C1_sec: ", lin.C1_sec, "\n ** Cel1: ",
                 "\n ** Beta1_sec: ", lin.Beta1_sec);
     std::printf("\n*******Localisation operators");
-    print_matrix_line("\n ** Aeps: ", lin.Aeps);
-    print_vector_line("\n ** aeps1: ", lin.aeps);
+    trace_matrix_line("\n ** Aeps: ", lin.Aeps);
+    trace_vector_line("\n ** aeps1: ", lin.aeps);
     std::printf("\n*******Homogenized operators");
-    print_matrix_line("\n ** Cmacro: ", macrotr->Cmacro);
-    print_vector_line("\n ** Beta_macro: ", macrotr->Beta_macro);
-    std::printf("\n dstrnmacro_r");
-    printvect(dstrnmacro_r, 6);
-    std::printf("\n dstrn0_r");
-    printvect(dstrn0_r, 6);
-    std::printf("\n dstrn1_r");
-    printvect(dstrn1_r, 6);
+    trace_matrix_line("\n ** Cmacro: ", macrotr->Cmacro);
+    trace_vector_line("\n ** Beta_macro: ", macrotr->Beta_macro);
+    trace_vector("\n dstrnmacro_r", dstrnmacro_r);
+    trace_vector("\n dstrn0_r", dstrn0_r);
+    trace_vector("\n dstrn1_r", dstrn1_r);
     std::printf("\n \n");
 }
 
 void trace_macro_stress(const STATEMACRO* macrotr, const double* dstrsmacro_r)
 {
     std::printf("\n ++++++++Resuts from computestrsmacro");
-    std::printf("\n ++dstrsmacro_r: ");
-    printvect(dstrsmacro_r, 6);
+    trace_vector("\n ++dstrsmacro_r: ", dstrsmacro_r);
     std::printf("\n ++Cmacro: ");
     printmatr(macrotr->Cmacro, 6, 6);
-    std::printf("\n ++Betamacro_sec: ");
-    printvect(macrotr->Beta_macro, 6);
-    std::printf("\n ++macro stress: ");
-    printvect(macrotr->strs, 6);
+    trace_vector("\n ++Betamacro_sec: ", macrotr->Beta_macro);
+    trace_vector("\n ++macro stress: ", macrotr->strs);
     std::printf("\n ");
 }
 
