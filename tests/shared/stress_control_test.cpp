@@ -104,6 +104,34 @@ TEST(StressControlStep, FailedSolvesHalveTheStep)
     EXPECT_NEAR(dstrn[1], -0.3 * 0.25e-3, 1e-15);
 }
 
+// A perturbed solve that fails leaves no usable tangent column: the step is
+// retried at half length, and the correction is then made from solves that
+// all succeeded.
+TEST(StressControlStep, FailedPerturbedSolveHalvesTheStep)
+{
+    RunParameters params("monotonic", "uniaxial_1");
+    Elastic elastic;
+    double dt = 1, dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
+    int halvings = 0;
+    auto solve = [&](const double* d, int slot) -> const double* {
+        return slot != 0 && dt > 0.6 ? nullptr : elastic(d, slot);
+    };
+    auto halve = [&] {
+        halvings++;
+        dt /= 2;
+        dstrn[0] = 1e-3 * dt;
+        dstrn[1] = dstrn[2] = 0;
+    };
+    for (bool central : {false, true}) {
+        dt = 1, halvings = 0;
+        dstrn[0] = 1e-3, dstrn[1] = dstrn[2] = 0;
+        stress_controlled_step(control_of(central), solve, halve, dstrn);
+        EXPECT_EQ(halvings, 1);
+        EXPECT_DOUBLE_EQ(dstrn[0], 0.5e-3);
+        EXPECT_NEAR(dstrn[1], -0.3 * 0.5e-3, 1e-15);  // the elastic correction of the halved step
+    }
+}
+
 // The halving floor 1e-10 + tn/1e6 ends a step that cannot converge.
 TEST(StressControlStep, HalvingStopsAtItsFloor)
 {
