@@ -55,10 +55,10 @@ void trace_evaluation(const MATPROP* inclprop, const MATPROP* matrprop, const Li
                       const double* dstrn1_r)
 {
     std::printf("\n ****************loop : function compute_dstrn1tr_r \n ");
-    print_phase("\n*******Matrix: E0 = %g", matrprop, "\n ** C0_sec: ", lin.C0_sec, "\n ** Cel0: ", "\n ** Beta0_sec: ",
-                lin.Beta0_sec);
-    print_phase("\n*******Inclusions : E0 = %g", inclprop, "\n ** C1_sec: ", lin.C1_sec, "\n ** Cel1: ",
-                "\n ** Beta1_sec: ", lin.Beta1_sec);
+    print_phase("\n*******Matrix: E0 = %g", matrprop, "\n ** C0_sec: ", lin.C0_sec,
+                "\n ** Cel0: ", "\n ** Beta0_sec: ", lin.Beta0_sec);
+    print_phase("\n*******Inclusions : E0 = %g", inclprop, "\n ** C1_sec: ", lin.C1_sec,
+                "\n ** Cel1: ", "\n ** Beta1_sec: ", lin.Beta1_sec);
     std::printf("\n*******Localisation operators");
     trace_matrix_line("\n ** Aeps: ", lin.Aeps);
     trace_vector_line("\n ** aeps1: ", lin.aeps);
@@ -102,8 +102,7 @@ struct Evaluation {
     const STATEMACRO *macrotn, *macrotn_res;
     const STATE *incltn, *incltn_res, *matrtn, *matrtn_res;
 
-    int operator()(const double* dstrn1_r, STATE* incltr, STATE* matrtr, STATEMACRO* macrotr,
-                   double* dstrn1tr_r) const
+    int operator()(const double* dstrn1_r, STATE* incltr, STATE* matrtr, STATEMACRO* macrotr, double* dstrn1tr_r) const
     {
         return compute_dstrn1tr_r(inclprop, matrprop, dstrnmacro_r, dstrn1_r, tn, dt, dt_unload, incltn, incltn_res,
                                   incltr, matrtn, matrtn_res, matrtr, macrotn, macrotn_res, macrotr, dstrn1tr_r);
@@ -182,8 +181,8 @@ int finddstrn1_r(const MATPROP* inclprop, const MATPROP* matrprop, const double*
     double dstrn1_r[6], dstrn1tr_r[6], f[6], corr[6];
     initial_guess(inclprop, matrprop, dstrnmacro_r, olddstrn1_r, olddt, dt, dstrn1_r);
 
-    const Evaluation evaluate{inclprop, matrprop, dstrnmacro_r, tn, dt, dt_unload, macrotn, macrotn_res,
-                              incltn, incltn_res, matrtn, matrtn_res};
+    const Evaluation evaluate{inclprop, matrprop,    dstrnmacro_r, tn,         dt,     dt_unload,
+                              macrotn,  macrotn_res, incltn,       incltn_res, matrtn, matrtn_res};
     const bool newton = std::strcmp(finddstrn1numsch, "NR") == 0;
     std::unique_ptr<IterationScratch> own_scratch;  // only when the caller passed none
 
@@ -201,7 +200,8 @@ int finddstrn1_r(const MATPROP* inclprop, const MATPROP* matrprop, const double*
                 Mat6 J, Jinv;
                 if (!jacobian(evaluate, dstrn1_r, incltr, matrtr, macrotr, scratch, J)) return 0;
                 inverse_or_fatal(
-                    J, Jinv, "FATAL ERROR: Error occured in the inversion of C in function finddstrn1_r in file loops\n");
+                    J, Jinv,
+                    "FATAL ERROR: Error occured in the inversion of C in function finddstrn1_r in file loops\n");
                 contraction42(Jinv, f, corr);
                 addtens2(1.0, dstrn1_r, -1.0, corr, dstrn1_r);
             } else {
@@ -210,13 +210,14 @@ int finddstrn1_r(const MATPROP* inclprop, const MATPROP* matrprop, const double*
         }
         if (n != 0 && n % 50 == 0) {
             toldstrn1_r *= 10;
-            std::printf("WARNING: tolerance in finddstrn1_r multiplied by 10 at tau = %g; tol=%g, residu: %g\n", tn + dt,
-                        toldstrn1_r, maxf);
+            std::printf("WARNING: tolerance in finddstrn1_r multiplied by 10 at tau = %g; tol=%g, residu: %g\n",
+                        tn + dt, toldstrn1_r, maxf);
         }
         if (n > 200)
-            fatal("Unusually high number of iterations if function finddstrn1_r in loops \n EXECUTION ABORTED at t = "
-                  "%g\n",
-                  tn + dt);
+            fatal(
+                "Unusually high number of iterations if function finddstrn1_r in loops \n EXECUTION ABORTED at t = "
+                "%g\n",
+                tn + dt);
     }
     return 1;
 }

@@ -11,8 +11,8 @@ namespace composite_study {
 
 struct Material {
     double E0 = 3000, nu = 0.35, yldstrs = 30;
-    double hardening = 500;  // R = hardening p
-    double A = 1e2, m = 3;   // Norton
+    double hardening = 500;                              // R = hardening p
+    double A = 1e2, m = 3;                               // Norton
     std::vector<std::pair<double, double>> shear, bulk;  // relaxation terms (modulus, time)
     double G0() const { return E0 / (2 * (1 + nu)); }
     double K0() const { return E0 / (3 * (1 - 2 * nu)); }
@@ -21,8 +21,8 @@ struct Material {
 struct Study {
     Material matrix, incl{72000, 0.22, 1e9, 0, 1e-3, 1, {}, {}};
     double v = 0.25, ar = 1, orient[3] = {0, 0, 0};
-    std::string homogmodel = "Mori-Tanaka", computestrs = "fromlocal", history = "monotonic",
-                load = "uniaxial_1", scheme = "FP";
+    std::string homogmodel = "Mori-Tanaka", computestrs = "fromlocal", history = "monotonic", load = "uniaxial_1",
+                scheme = "FP";
     int secant_formulation = 1, stat_moment = 1, nbrtimesteps = 40;
     double dt_ratio = 1, strnrate = 1e-3, tf = 20, testtime = 0;
     std::string initial = "0";  // the initial-value line
@@ -52,8 +52,11 @@ inline std::string drevik_input(const Study& s)
     f << "~\n~\n";
     drevik_phase(f, s.incl, true, s.v, s.ar);
     f << "~\n~\n" << s.orient[0] << "\n" << s.orient[1] << "\n" << s.orient[2] << "\n~\n~\n";
-    f << "on\n" << s.homogmodel << "\n" << s.computestrs << "\n" << s.secant_formulation << "\n" << s.dt_ratio
-      << "\n~\n~\n";
+    f << "on\n"
+      << s.homogmodel << "\n"
+      << s.computestrs << "\n"
+      << s.secant_formulation << "\n"
+      << s.dt_ratio << "\n~\n~\n";
     f << s.history << "\n" << s.load << "\n1\n1\n~\n~\n";
     f << s.strnrate << "\n" << s.tf << "\n" << s.initial << "\n~\n~\n\n";
     f << s.stat_moment << "\nEshiso\n" << s.testtime << "\n" << s.nbrtimesteps << "\n" << s.scheme << "\n";
@@ -61,7 +64,8 @@ inline std::string drevik_input(const Study& s)
 }
 
 // halvorn's spectra start with the long-term modulus.
-inline void halvorn_spectrum(std::ostringstream& f, double instantaneous, const std::vector<std::pair<double, double>>& terms)
+inline void halvorn_spectrum(std::ostringstream& f, double instantaneous,
+                             const std::vector<std::pair<double, double>>& terms)
 {
     double long_term = instantaneous;
     for (auto& t : terms) long_term -= t.first;
@@ -94,7 +98,11 @@ inline std::string halvorn_input(const Study& s, int nbrcolloc = 20)
     f << s.history << "\n" << s.load << "\n1\n1\n~\n~\n";
     f << s.strnrate << "\n" << s.tf << "\n" << s.initial << "\n~\n~\n\n";
     const double dt = s.tf / (s.history == "relaxation" || s.history == "creep" ? 100 : s.nbrtimesteps);
-    f << "Eshiso\n" << 1 / (10 * s.tf) << "\n" << 10 / dt << "\n" << nbrcolloc << "\n-1\n" << s.nbrtimesteps << "\n"
+    f << "Eshiso\n"
+      << 1 / (10 * s.tf) << "\n"
+      << 10 / dt << "\n"
+      << nbrcolloc << "\n-1\n"
+      << s.nbrtimesteps << "\n"
       << s.scheme << "\n";
     return f.str();
 }

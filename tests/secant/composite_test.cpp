@@ -115,7 +115,8 @@ TEST(ElasticComposite, IsTheMoriTanakaStiffnessAppliedToTheStrain)
             const double tr3 = (e[0] + e[1] + e[2]) / 3;
             // The files hold 7 significant digits ("%e"): the strains read back
             // carry 5e-7 of their size, and so does the stress computed from them.
-            const double emax = std::fmax(std::fmax(std::fabs(e[0]), std::fabs(e[1])), std::fmax(std::fabs(e[2]), std::fabs(g)));
+            const double emax =
+                std::fmax(std::fmax(std::fabs(e[0]), std::fabs(e[1])), std::fmax(std::fabs(e[2]), std::fabs(g)));
             const double tol = 2e-6 * 3 * mt.k * emax;
             for (int c = 0; c < 3; c++)
                 EXPECT_NEAR(r.at(r.macro, i, s11 + c), 3 * mt.k * tr3 + 2 * mt.mu * (e[c] - tr3), tol) << i;
@@ -266,10 +267,11 @@ TEST(EvpMatrixElasticSpheres, StressOptionsAndIterationsAgree)
             const CompositeRun r = run_drevik(s);
             expect_success(r, 101);
             for (size_t i = 1; i < r.macro.size(); i++) {
-                EXPECT_NEAR(r.at(r.macro, i, s11), r.at(reference.macro, i, s11),
-                            2e-6 * r.at(reference.macro, i, s11)) << i;
+                EXPECT_NEAR(r.at(r.macro, i, s11), r.at(reference.macro, i, s11), 2e-6 * r.at(reference.macro, i, s11))
+                    << i;
                 EXPECT_NEAR(r.at(r.macro, i, e22), r.at(reference.macro, i, e22),
-                            2e-6 * std::fabs(r.at(reference.macro, i, e22))) << i;
+                            2e-6 * std::fabs(r.at(reference.macro, i, e22)))
+                    << i;
             }
         }
 }
@@ -296,7 +298,8 @@ TEST(EvpMatrixElasticSpheres, SecondOrderMomentsFlowMore)
         if (p1 == 0) {  // the same to the digits of the file
             for (int c : {e11, e22, s11})
                 EXPECT_NEAR(second.at(second.macro, i, c), first.at(first.macro, i, c),
-                            1e-6 * std::fabs(first.at(first.macro, i, c))) << i;
+                            1e-6 * std::fabs(first.at(first.macro, i, c)))
+                    << i;
         } else {
             flowed = true;
             EXPECT_GT(p2, p1) << i;
@@ -330,7 +333,8 @@ lve::Composite exact_composite(const Study& s)
     lve::Composite c;
     const composite_study::Material& m = s.matrix;
     c.mu0.long_term = m.G0(), c.k0.long_term = m.K0();
-    for (auto& t : m.shear) c.mu0.long_term -= t.first, c.mu0.moduli.push_back(t.first), c.mu0.times.push_back(t.second);
+    for (auto& t : m.shear)
+        c.mu0.long_term -= t.first, c.mu0.moduli.push_back(t.first), c.mu0.times.push_back(t.second);
     for (auto& t : m.bulk) c.k0.long_term -= t.first, c.k0.moduli.push_back(t.first), c.k0.times.push_back(t.second);
     c.k1.long_term = k_of(s.incl.E0, s.incl.nu);
     c.mu1.long_term = mu_of(s.incl.E0, s.incl.nu);
@@ -485,13 +489,15 @@ TEST(CompositeProgram, FilesMessagesAndDeletions)
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_FALSE(file_exists(dir + "/linear.res"));
     EXPECT_FALSE(file_exists(dir + "/testF.res"));
-    for (const char* name : {"linear.res.keep", "testF.dat", "c_linear.res"}) EXPECT_TRUE(file_exists(dir + "/" + name));
+    for (const char* name : {"linear.res.keep", "testF.dat", "c_linear.res"})
+        EXPECT_TRUE(file_exists(dir + "/" + name));
     for (const char* suffix : {"_mtxonly.res", "_iclonly.res", "_macro.res", "_inmtx.res", "_inicl.res"})
         EXPECT_TRUE(file_exists(dir + "/c" + suffix)) << suffix;
-    const std::string head = "Resolution of the matrix alone successfully achieved\n"
-                             "Resolution of the inclusions alone successfully achieved\n"
-                             "[0][1][2][3][4][5][6][7][8][9][10]\n"
-                             "Resolution of the heterogeneous problem successfully achieved, CPU time used : ";
+    const std::string head =
+        "Resolution of the matrix alone successfully achieved\n"
+        "Resolution of the inclusions alone successfully achieved\n"
+        "[0][1][2][3][4][5][6][7][8][9][10]\n"
+        "Resolution of the heterogeneous problem successfully achieved, CPU time used : ";
     EXPECT_EQ(r.output.substr(0, head.size()), head);
     EXPECT_EQ(r.output.back(), '\n');
     EXPECT_EQ(r.output.find(" s\n", head.size()), r.output.size() - 3);
@@ -506,9 +512,9 @@ TEST(CompositeProgram, EveryCompositeExampleRuns)
         const char* name;
         int steps;  // nbrtimesteps, or 100 for relaxation and creep
     };
-    const Case cases[] = {{"composite_spheres_tension", 100},   {"composite_spheres_second_order", 100},
-                          {"composite_fibres_oriented", 60},    {"composite_three_phases_shear", 80},
-                          {"composite_interp_creep", 100},      {"composite_relaxation_dt_ratio", 100}};
+    const Case cases[] = {{"composite_spheres_tension", 100}, {"composite_spheres_second_order", 100},
+                          {"composite_fibres_oriented", 60},  {"composite_three_phases_shear", 80},
+                          {"composite_interp_creep", 100},    {"composite_relaxation_dt_ratio", 100}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dir = make_temp_dir();
