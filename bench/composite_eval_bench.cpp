@@ -3,11 +3,8 @@
 // the convolution), and a check that it allocates nothing on the heap.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "global.h"
 #include "loading/loading.h"
@@ -18,24 +15,7 @@
 #include "tensor/matrix.h"
 #include "tests/affine/run_parameters.h"
 
-namespace {
-std::atomic<long> heap_allocations{0};
-}
-
-// Every allocation of the process is counted; the evaluation must add none.
-// (operator new is malloc-based here, so free is the matching release.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(size_t n)
-{
-    heap_allocations++;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, size_t) noexcept { operator delete(p); }
+#include "tests/support/heap_counter.h"
 
 namespace {
 

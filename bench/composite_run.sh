@@ -22,16 +22,7 @@ exe=$(cd "$build" && pwd)/halvorn
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-best_ms() {  # best wall time of $runs runs of "$exe $1", in ms
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        start=$(date +%s%N)
-        "$exe" "$1" >/dev/null
-        end=$(date +%s%N)
-        echo $(((end - start) / 1000))
-        i=$((i + 1))
-    done | sort -n | head -1 | awk '{ printf "%.1f", $1 / 1000 }'
-}
+. "$here/composite_common.sh"
 
 cd "$work"
 for source in "$here/../examples/mt_spheres_tension.dat" "$here/composite_tension.dat"; do
@@ -41,18 +32,8 @@ for source in "$here/../examples/mt_spheres_tension.dat" "$here/composite_tensio
         "$exe" "$study$scheme" >/dev/null
         steps=$(($(wc -l <"$study${scheme}_macro.res") - 2))
         echo "$study, $scheme: best of $runs runs $(best_ms "$study$scheme") ms for the whole study ($steps composite steps)"
-        if command -v valgrind >/dev/null 2>&1; then
-            valgrind --tool=callgrind --compress-strings=no --callgrind-out-file=cg.out "$exe" "$study$scheme" >/dev/null 2>&1
-            # calls are recorded at each caller: sum them over every call site
-            total=$(awk '/^cfn=.*compute_dstrn1tr_in/ { getline; split($1, a, "="); n += a[2] } END { print n + 0 }' cg.out)
-            echo "  evaluations of the prediction: $total, $(awk -v t="$total" -v s="$steps" 'BEGIN { printf "%.1f", t / s }') per step"
-        fi
+        report_evaluations "$study$scheme" compute_dstrn1tr_in "$steps"
     done
 done
 
-for dat in "$here"/../examples/*.dat; do
-    name=$(basename "$dat" .dat)
-    cp "$dat" .
-    kb=$(/usr/bin/time -f %M "$exe" "$name" 2>&1 >/dev/null | tail -1)
-    echo "peak memory of $name: $((kb / 1024)) MB ($kb kB)"
-done
+report_peak_memory "$here/../examples"

@@ -1,15 +1,13 @@
-// drevik under the entry harness: its homogeneous driver as a stub. A
-// composite study computes both phases alone and then stops (the composite
-// is not available yet).
+// drevik under the entry harness: its two drivers as stubs.
 #include "fuzz/entry_fuzz.h"
 #include "homog.h"
 
 const char* const program_name = "drevik";
-const bool study_completes = false;
+const bool study_completes = true;
 
 std::vector<std::string> study_runs(const std::string& prefix)
 {
-    return {prefix + "_mtxonly.res", prefix + "_iclonly.res"};
+    return {prefix + "_mtxonly.res", prefix + "_iclonly.res", "composite"};
 }
 
 void nohomog(const MATPROP* matrprop, const char* output_file)
@@ -19,3 +17,5 @@ void nohomog(const MATPROP* matrprop, const char* output_file)
     for (int j = 0; j < matrprop->nbrKj; j++) sum = sum + matrprop->Kj[j] + matrprop->kaj[j];
     runs.push_back(output_file);
 }
+
+void homog(const MATPROP*, const MATPROP*) { runs.push_back("composite"); }

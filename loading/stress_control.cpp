@@ -1,5 +1,6 @@
 #include "loading/stress_control.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "loading/loading.h"
@@ -18,7 +19,7 @@ bool measure_tangent(const StressControl& control, const StepSolve& solve, const
     for (int c = 0; c < 6; c++) {
         if (!corruniax_uses_column(c)) continue;
         for (int i = 0; i < 6; i++) vardstrn[i] = 0.0;
-        vardstrn[c] = 0.001 * dstrn[c] + control.axial_share * dstrn[0] + 1e-10;
+        vardstrn[c] = fd_perturbation(dstrn, c, control.axial_share);
         addtens2(1, dstrn, 1, vardstrn, dstrnpert);
         const double* plus = solve(dstrnpert, 1);
         if (!plus) return false;
@@ -55,6 +56,17 @@ struct PreviousPass {
 };
 
 }  // namespace
+
+const char composite_relax_message[] =
+    "\n WARNING: Tolerance of the uniaxial tension test modified - NEW toltensiontest: %g [Unit of stress as in "
+    "input file]\n";
+
+double fd_perturbation(const double* d, int c, double axial_share)
+{
+    const double h = 0.001 * d[c] + axial_share * d[0] + 1e-10;
+    if (std::fabs(h) >= 1e-12) return h;
+    return 1e-10 + 1e-6 * maxvectabs(d, 6);
+}
 
 StressControl homogeneous_stress_control(double toltensiontest, int max_passes, bool central)
 {

@@ -33,6 +33,11 @@ struct StressControl {
     std::function<std::string(double res, double toltensiontest)> give_up;
 };
 
+// Perturbation of slot c of a finite-difference tangent around d:
+// 0.001 d[c] + axial_share d[0] + 1e-10, or, where these terms cancel, a
+// fraction of the largest slot, so that no column divides by zero.
+double fd_perturbation(const double* d, int c, double axial_share);
+
 // A tangent kept by the driver from pass to pass and step to step: measured
 // when none is known or when a pass failed to halve the residual, otherwise
 // carried on by Broyden's update. Costly solves (a composite's) use it; a
@@ -41,6 +46,9 @@ struct TangentMemory {
     Mat6 C;
     bool known = false;
 };
+
+// The relax_message of the composite drivers: the new tolerance, its unit.
+extern const char composite_relax_message[];
 
 // The control of the homogeneous drivers of both programs: the tolerance
 // never relaxes, the perturbation takes 1e-5 of the axial increment, and the

@@ -42,14 +42,17 @@ inline void uniform_conc(double** A_eps, double* a_eps)
 
 // A_eps = B_eps (v0 I + v1 B_eps)^-1 and a_eps = (A_eps - I)(C1all - C0all)^-1 q,
 // q the stress-free contrast (eigenstress of phase 1 minus that of phase 0).
+// K_out, when given, receives (v0 I + v1 B_eps)^-1.
 inline void thstrn_conc_of_contrast(const double* const* C0all, const double* const* C1all, const double* q,
-                                    double v1, const double* const* B_eps, double** A_eps, double* a_eps)
+                                    double v1, const double* const* B_eps, double** A_eps, double* a_eps,
+                                    double** K_out = nullptr)
 {
     const double v0 = 1 - v1;
     const Mat6 I = mat6_identity();
     Mat6 E, K;
     addtens4(v0, I, v1, B_eps, E);
     inverse_or_fatal(E, K, "Error occured in the inversion of E=v0*I+v1*B_eps in compute_thstrn_conc\n");
+    if (K_out) addtens4(1.0, K, 0.0, nullptr, K_out);
     contraction44(B_eps, K, A_eps);
 
     Mat6 D1, N;

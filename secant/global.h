@@ -1,7 +1,6 @@
 // Run parameters of drevik. readinput sets them once (filenameprefix is set by
 // main before it); afterwards they are read-only, except that the "interp"
-// scheme switches homogmodel to "Mori-Tanaka" for the length of one call and
-// the stress-controlled composite loop rewrites initstrs[0].
+// scheme switches homogmodel to "Mori-Tanaka" for the length of one call.
 #pragma once
 
 #include <cmath>

@@ -1,6 +1,5 @@
 // drevik [prefix]: reads prefix.dat and computes the matrix alone ("off") or
-// the matrix alone and the inclusions alone ("on"; the composite is not
-// computed yet).
+// the matrix alone, the inclusions alone and the composite ("on").
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,8 +24,9 @@ const char usage[] =
     "Reads prefix.dat in the working directory (no argument: drevik.dat).\n"
     "homogenization \"off\": writes prefix.res (the matrix alone) and the processor\n"
     "  time it took.\n"
-    "homogenization \"on\":  writes prefix_mtxonly.res and prefix_iclonly.res (each\n"
-    "  phase alone); the composite computation is not available yet.\n"
+    "homogenization \"on\":  writes prefix_mtxonly.res, prefix_iclonly.res (each\n"
+    "  phase alone), then prefix_macro.res, prefix_inmtx.res, prefix_inicl.res\n"
+    "  (the composite and its two phases) and the processor time of the composite.\n"
     "--fields lists every value read from prefix.dat (line, field, value) and\n"
     "  computes nothing.\n"
     "\n"
@@ -60,7 +60,11 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
         std::printf("Resolution of the matrix alone successfully achieved\n");
         runhomogeneous(inclprop, "_iclonly.res");
         std::printf("Resolution of the inclusions alone successfully achieved\n");
-        fatal("FATAL ERROR: the composite computation of drevik is not available yet\n");
+        const std::clock_t start = std::clock();
+        homog(matrprop, inclprop);
+        const std::clock_t end = std::clock();
+        std::printf("\nResolution of the heterogeneous problem successfully achieved, CPU time used : %g s\n",
+                    cpu_seconds(start, end));
     } else {
         fatal("FATAL ERROR: Bad choice of the homogenization parameter in the input file\n");
     }

@@ -37,3 +37,7 @@ using MATPROP = Matprop;
 // Releases the four spectrum arrays (allocated with calloc by the reader, or
 // null) and clears the pointers, so a second call does nothing.
 void freematprop(MATPROP* prop);
+
+// The rule of the homogenization iteration for phases it treats as one
+// material: equal instantaneous Young's moduli and Poisson ratios.
+inline bool elastically_equal(const MATPROP* a, const MATPROP* b) { return a->E0 == b->E0 && a->nu == b->nu; }

@@ -6,6 +6,7 @@
 #include "global.h"
 #include "tensor/matrix.h"
 #include "tensor/print.h"
+#include "trace.h"
 #include "tensor/secant_only.h"
 #include "tensor/tensor.h"
 #include "viscoelastic.h"
@@ -16,18 +17,6 @@ struct Linearization {
     double f_pred, dstrseq_pred_r, G_tilde, dp, temp;
 };
 
-void print_labelled(const char* label, const double* v)
-{
-    std::printf("%s", label);
-    printvect(v, 6);
-}
-
-void print_labelled_matrix(const char* label, const double* const* M)
-{
-    std::printf("%s\n", label);
-    printmatr(M, 6, 6);
-}
-
 void trace_linearization(const MATPROP* material, const STATE* tn, const STATE* tau, double timetn, double dt,
                          double dt_unload, const double* dstrn_r, const Linearization& lin,
                          const double* const* E_tilde, const double* const* C_sec)
@@ -36,24 +25,24 @@ void trace_linearization(const MATPROP* material, const STATE* tn, const STATE* 
     std::printf("\n ---E0 = %g\n", material->E0);
     std::printf("\n --State tn : %g", timetn - dt);
     std::printf("\n dt: %g, dt_unload:%g, tn->p: %g\n", dt, dt_unload, tn->p);
-    print_labelled("tn->strs: ", tn->strs);
-    print_labelled("dstrn_r: ", dstrn_r);
-    print_labelled("tn->strn: ", tn->strn);
-    print_labelled("tn->pstrn: ", tn->pstrn);
+    trace_vector("tn->strs: ", tn->strs);
+    trace_vector("dstrn_r: ", dstrn_r);
+    trace_vector("tn->strn: ", tn->strn);
+    trace_vector("tn->pstrn: ", tn->pstrn);
     std::printf("\n --State tn+1 :%g", timetn);
     std::printf("\n f: %g,  p: %g\n", lin.f_pred, tau->p);
     std::printf("G_tilde : %g, dp:%g, dstrseq_r_pred:%g, temp:%g\n", lin.G_tilde, lin.dp, lin.dstrseq_pred_r, lin.temp);
-    print_labelled("tau->strs: ", tau->strs);
-    print_labelled("tau->strn: ", tau->strn);
-    print_labelled("tau->pstrn: ", tau->pstrn);
+    trace_vector("tau->strs: ", tau->strs);
+    trace_vector("tau->strn: ", tau->strn);
+    trace_vector("tau->pstrn: ", tau->pstrn);
     std::printf("strs(tn+1)_eq_2nd : %g \n", tau->strs_eq2nd);
     std::printf("\n ");
     Mat6 scaled_Idev;
     compute_Idev(scaled_Idev);
     addtens4(2 * lin.G_tilde * lin.temp, scaled_Idev, 0.0, nullptr, scaled_Idev);
-    print_labelled_matrix("Etilde : ", E_tilde);
-    print_labelled_matrix("2*Gtilde* temp Idev : ", scaled_Idev);
-    print_labelled_matrix("Csec : ", C_sec);
+    trace_matrix_line("Etilde : ", E_tilde);
+    trace_matrix_line("2*Gtilde* temp Idev : ", scaled_Idev);
+    trace_matrix_line("Csec : ", C_sec);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "readinput.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "global.h"
@@ -139,6 +140,16 @@ void checkphase(const InputLog& log, const MATPROP* p, const char* phase)
     checklongterm(log, phase, "K_inf", p->K_inf, "Kj", "bulk", "K0", p->K0);
 }
 
+// What only the composite needs: the second-order moments of a phase that is
+// absent divide by zero, and the residual states unload over dt / dt_ratio.
+void checkcomposite(const InputLog& log, const MATPROP* incl)
+{
+    if (stat_moment == 2)
+        check_interval(log, "v of the inclusions", incl->v, {0, 1, true, true},
+                       "above 0 and below 1 with stat_moment 2", nullptr);
+    check_interval(log, "dt_ratio", dt_ratio, positive, "positive", nullptr);
+}
+
 }  // namespace
 
 void readinput(MATPROP* matr, MATPROP* incl) { readinput(matr, incl, nullptr); }
@@ -163,4 +174,5 @@ void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
     max_nbrGi = matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi;
     max_nbrKj = matr->nbrKj > incl->nbrKj ? matr->nbrKj : incl->nbrKj;
     check_study(log_of(in), homogenization, homogmodel, matr, incl, checkphase);
+    if (std::strcmp(homogenization, "on") == 0) checkcomposite(log_of(in), incl);
 }

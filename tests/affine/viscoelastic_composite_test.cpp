@@ -23,6 +23,7 @@
 #include "tensor/tensor.h"
 #include "tests/support/result_table.h"
 #include "tests/affine/run_parameters.h"
+#include "tests/support/lve_mori_tanaka.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -32,22 +33,7 @@ using Table = std::vector<std::vector<double>>;
 
 Table read_table(const std::string& path) { return read_result_table(path).values; }
 
-// f(t) from its Laplace-Carson transform fstar(s) = s F(s), fixed Talbot with M nodes.
-template <class Fstar>
-double talbot_inverse(Fstar fstar, double t, int M = 32)
-{
-    const double pi = 3.14159265358979323846;
-    const double r = 2.0 * M / (5.0 * t);
-    double sum = 0.5 * std::real(fstar(cplx(r, 0)) / r) * std::exp(r * t);
-    for (int k = 1; k < M; k++) {
-        const double theta = k * pi / M;
-        const double cot = std::cos(theta) / std::sin(theta);
-        const cplx s = r * theta * cplx(cot, 1.0);
-        const cplx sigma(1.0, theta + (theta * cot - 1.0) * cot);
-        sum += std::real(std::exp(t * s) * fstar(s) / s * sigma);
-    }
-    return r / M * sum;
-}
+using lve::talbot_inverse;
 
 // Modulus of a Prony series in the Laplace-Carson domain: m0 + sum m_i a_i s/(1 + a_i s).
 struct Prony {
@@ -68,23 +54,11 @@ struct Prony {
 };
 
 // Concentration factors and effective moduli of Mori-Tanaka spheres at one s.
-struct MoriTanaka {
-    cplx A_k, A_mu, k, mu;
-};
+using MoriTanaka = lve::MoriTanaka<cplx>;
 
 MoriTanaka mori_tanaka(cplx k0, cplx mu0, cplx k1, cplx mu1, double v1)
 {
-    const double v0 = 1 - v1;
-    const cplx alpha = 3.0 * k0 / (3.0 * k0 + 4.0 * mu0);
-    const cplx beta = 6.0 * (k0 + 2.0 * mu0) / (5.0 * (3.0 * k0 + 4.0 * mu0));
-    const cplx B_k = 1.0 / (1.0 + alpha * (k1 - k0) / k0);
-    const cplx B_mu = 1.0 / (1.0 + beta * (mu1 - mu0) / mu0);
-    MoriTanaka mt;
-    mt.A_k = B_k / (v0 + v1 * B_k);
-    mt.A_mu = B_mu / (v0 + v1 * B_mu);
-    mt.k = k0 + v1 * (k1 - k0) * mt.A_k;
-    mt.mu = mu0 + v1 * (mu1 - mu0) * mt.A_mu;
-    return mt;
+    return lve::mori_tanaka_spheres(k0, mu0, k1, mu1, v1);
 }
 
 class ViscoelasticComposite : public ::testing::Test {

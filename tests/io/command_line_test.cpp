@@ -95,6 +95,7 @@ TEST(CommandLine, FieldsListEachValueWhereItStands)
             listed++;
             const std::vector<std::string> file_lines = lines_of(text);
             for (const std::string& entry : lines_of(r.output)) {
+                if (entry.rfind("WARNING", 0) == 0) continue;  // a warning of the reader, as in a run
                 std::istringstream in(entry);
                 std::string line_no, what, token;
                 std::getline(in, line_no, '\t');

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "global.h"
 #include "micromech/initialstate_secant.h"
 #include "micromech/micromech.h"
+#include "micromech/thstrn_conc_secant.h"
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
 #include "tests/secant/variant_support.h"
@@ -119,4 +122,35 @@ TEST(InitialStateSecant, SingularInstantaneousStiffnessStops)
     InitialStart st;
     prescribe(nullptr, initial_composite::stress);
     EXPECT_FATAL(st.run(matr, void_phase), "FATAL ERROR: Error occured in the inversion of C1_t0 in initialstate\n");
+}
+
+// The operators that the homogenization iteration computes together are
+// those of the two separate functions, for every scheme, both isotropizations
+// and equal phases.
+TEST(Eigenstress, OperatorsComputedTogetherAreTheSeparateOnes)
+{
+    RunParameters params("monotonic", "strain");
+    for (const char* model : {"Mori-Tanaka", "interp", "Reuss", "Voigt", "three_phases"})
+        for (const char* op : {"Eshiso", "alliso"})
+            for (bool equal : {false, true}) {
+                if (equal && std::strcmp(model, "three_phases") == 0) continue;  // its B_eps has none
+                SCOPED_TRACE(std::string(model) + " " + op + (equal ? " equal phases" : ""));
+                // The fibres of fibre_composite, or its phases around spheres (three_phases).
+                set_schemes(model, op);
+                Composite c{hooke_E_nu(3.0, 0.35), hooke_E_nu(70.0, 0.2), Mat6(),
+                            std::strcmp(model, "three_phases") == 0 ? inclusions(0.3, 1)
+                                                                    : inclusions(0.3, 4.0, 20, 35, 10)};
+                if (equal) c.C1 = c.C0;
+                compute_strn_conc(c.C0, c.C1, &c.incl, c.B_eps);
+                Mat6 A_sep, C_sep, A_tog, C_tog;
+                double a_sep[6], B_sep[6], a_tog[6], B_tog[6];
+                compute_thstrn_conc(c.C0, Beta0, c.C1, Beta1, 0.3, c.B_eps, A_sep, a_sep);
+                homog_tens_thel(c.C0, Beta0, c.C1, Beta1, 0.3, c.B_eps, C_sep, B_sep);
+                thstrn_conc_and_homog(c.C0, Beta0, c.C1, Beta1, 0.3, c.B_eps, A_tog, a_tog, C_tog, B_tog);
+                // The same products in another order: rounding at a contrast of 23.
+                EXPECT_LT(max_abs_diff(A_tog, A_sep), 1e-13);
+                EXPECT_LT(max_abs_diff(C_tog, C_sep), 1e-12 * 70);
+                EXPECT_LT(max_abs6(a_tog, a_sep), 1e-13 * 4 / 3);
+                EXPECT_LT(max_abs6(B_tog, B_sep), 1e-12 * 4);
+            }
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <string>
@@ -59,20 +60,30 @@ TEST(DrevikProgram, ReportsTheProcessorTimeInSeconds)
     EXPECT_LE(cpu, wall) << r.output;
 }
 
-// With "on" both phases are computed alone; the composite is not available
-// yet, which ends the run with one line and status 1.
-TEST(DrevikProgram, OnComputesBothPhasesAloneThenStops)
+// With "on" both phases are computed alone, then the composite: the two
+// phase lines, one progress mark per composite step, the final line with the
+// processor time of the composite, and its three files.
+TEST(DrevikProgram, OnComputesBothPhasesAloneThenTheComposite)
 {
     const std::string dir = make_temp_dir();
     write_file(dir + "/abc.dat", with_value(example("vevp_uniaxial_tension"), "off", "on"));
     const RunResult r = run_program(DREVIK_EXE, {"abc"}, dir, time_limit);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output,
-              "Resolution of the matrix alone successfully achieved\n"
-              "Resolution of the inclusions alone successfully achieved\n"
-              "FATAL ERROR: the composite computation of drevik is not available yet\n");
-    EXPECT_EQ(files_in(dir), (std::set<std::string>{"abc.dat", "abc_mtxonly.res", "abc_iclonly.res"}));
-    for (const char* f : {"abc_mtxonly.res", "abc_iclonly.res"})
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    std::string marks = "[0]";
+    for (int n = 1; n <= 200; n++) {  // steps of 0.25 s, each marked with its end time
+        char mark[32];
+        std::snprintf(mark, sizeof mark, "[%g]", 0.25 * n);
+        marks += mark;
+    }
+    const std::regex composite_done("Resolution of the matrix alone successfully achieved\n"
+                                    "Resolution of the inclusions alone successfully achieved\n" +
+                                    regex_literal(marks) +
+                                    "\nResolution of the heterogeneous problem successfully achieved, CPU time used "
+                                    ": ([-0-9.e+]+) s\n");
+    EXPECT_TRUE(std::regex_match(r.output, composite_done)) << r.output;
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"abc.dat", "abc_mtxonly.res", "abc_iclonly.res", "abc_macro.res",
+                                                    "abc_inmtx.res", "abc_inicl.res"}));
+    for (const char* f : {"abc_mtxonly.res", "abc_iclonly.res", "abc_macro.res", "abc_inmtx.res", "abc_inicl.res"})
         EXPECT_EQ(count_lines(read_file(dir + "/" + f)), 202) << f;
     // The glass inclusions stay elastic: E0 = 70000 times the strain at the end.
     const ResultTable incl = read_result_table(dir + "/abc_iclonly.res");
@@ -95,9 +106,9 @@ TEST(DrevikProgram, PrefixLengthLimit)
     const std::string longest(243, 'p');
     write_file(dir + "/" + longest + ".dat", with_value(example("vevp_creep"), "off", "on"));
     RunResult r = run_program(DREVIK_EXE, {longest}, dir, time_limit);
-    EXPECT_EQ(r.exit_code, 1) << r.output;  // the composite is not available yet
-    EXPECT_TRUE(file_exists(dir + "/" + longest + "_mtxonly.res"));
-    EXPECT_TRUE(file_exists(dir + "/" + longest + "_iclonly.res"));
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    for (const char* suffix : {"_mtxonly.res", "_iclonly.res", "_macro.res", "_inmtx.res", "_inicl.res"})
+        EXPECT_TRUE(file_exists(dir + "/" + longest + suffix)) << suffix;
 
     r = run_program(DREVIK_EXE, {longest + "p"}, dir, time_limit);
     EXPECT_EQ(r.exit_code, 1);

@@ -23,7 +23,9 @@ public:
     RunParameters(const char* history_word, const char* load_word)
     {
         saved_.keep(history, load, strnratio, strnrate, tf, nbrcycles, nbrtimesteps, initstrn, initstrs, max_nbrGi,
-                    max_nbrKj, stat_moment, secant_formulation, dt_ratio, testtime, homogmodel, macroop);
+                    max_nbrKj, stat_moment, secant_formulation, dt_ratio, testtime, homogmodel, macroop, finddstrn1numsch,
+                    computestrs);
+        std::strcpy(finddstrn1numsch, "FP");
         set_loading_parameters(history_word, load_word);
         stat_moment = 1;
         secant_formulation = 1;

@@ -168,10 +168,19 @@ TEST(MixedControl, CorrectionMeetsTargetsThroughTheTangent)
         for (int i = 0; i < 6; i++) {
             bool corrected = false;
             for (int k : c.corrected) corrected |= (k == i);
+            EXPECT_EQ(corruniax_uses_column(i), corrected) << "slot " << i;
             if (!corrected) {
                 EXPECT_EQ(corr[i], 0.0) << "slot " << i;
             }
         }
+        // The drivers measure only the columns of the corrected slots: the
+        // others must not change the correction.
+        for (int j = 0; j < 6; j++)
+            if (!corruniax_uses_column(j))
+                for (int i = 0; i < 6; i++) C[i][j] = 1e30;
+        double corr_read_only[6];
+        corruniax(strs, C, corr_read_only);
+        for (int i = 0; i < 6; i++) EXPECT_EQ(corr_read_only[i], corr[i]) << "slot " << i;
     }
 }
 

@@ -104,6 +104,34 @@ TEST(StressControlStep, FailedSolvesHalveTheStep)
     EXPECT_NEAR(dstrn[1], -0.3 * 0.25e-3, 1e-15);
 }
 
+// A perturbed solve that fails leaves no usable tangent column: the step is
+// retried at half length, and the correction is then made from solves that
+// all succeeded.
+TEST(StressControlStep, FailedPerturbedSolveHalvesTheStep)
+{
+    RunParameters params("monotonic", "uniaxial_1");
+    Elastic elastic;
+    double dt = 1, dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
+    int halvings = 0;
+    auto solve = [&](const double* d, int slot) -> const double* {
+        return slot != 0 && dt > 0.6 ? nullptr : elastic(d, slot);
+    };
+    auto halve = [&] {
+        halvings++;
+        dt /= 2;
+        dstrn[0] = 1e-3 * dt;
+        dstrn[1] = dstrn[2] = 0;
+    };
+    for (bool central : {false, true}) {
+        dt = 1, halvings = 0;
+        dstrn[0] = 1e-3, dstrn[1] = dstrn[2] = 0;
+        stress_controlled_step(control_of(central), solve, halve, dstrn);
+        EXPECT_EQ(halvings, 1);
+        EXPECT_DOUBLE_EQ(dstrn[0], 0.5e-3);
+        EXPECT_NEAR(dstrn[1], -0.3 * 0.5e-3, 1e-15);  // the elastic correction of the halved step
+    }
+}
+
 // The halving floor 1e-10 + tn/1e6 ends a step that cannot converge.
 TEST(StressControlStep, HalvingStopsAtItsFloor)
 {
@@ -112,6 +140,13 @@ TEST(StressControlStep, HalvingStopsAtItsFloor)
     EXPECT_EQ(capture_stdout([&] { halve_step(1, &dt, true); }), warn + "3e-06\n");
     EXPECT_EQ(capture_stdout([&] { halve_step(1, &dt, false); }), warn + "3e-06\n");
     EXPECT_DOUBLE_EQ(dt, 1.5e-6);
+    // At tn = 0 the floor is 1e-10 itself: tn/1e6 alone would let a step
+    // that always fails halve for ever.
+    double dt0 = 3e-10;
+    capture_stdout([&] { halve_step(0, &dt0, true); });
+    EXPECT_DOUBLE_EQ(dt0, 1.5e-10);
+    EXPECT_FATAL(halve_step(0, &dt0, true), "WARNING: Automatic adaptation of the time-step at tn=0 - dt=7.5e-11\nFATAL "
+                                            "ERROR: Cannot converge at tn=0 - Infinitely small time-step:7.5e-11\n");
     EXPECT_FATAL(halve_step(1, &dt, true), warn + "7.5e-07\nFATAL ERROR: Cannot converge at tn=1 - Infinitely "
                                                   "small time-step:7.5e-07\n");
 }
@@ -134,4 +169,17 @@ TEST(StressControlStep, RelaxesItsToleranceThenGivesUp)
     };
     double dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
     EXPECT_FATAL(stress_controlled_step(c, stuck, [] {}, dstrn), "relaxed to 1e-08\nrelaxed to 1e-07\nstuck: res 10 tol 1e-07\n");
+}
+
+// The perturbation of a tangent column is the relative-plus-absolute formula,
+// except where its terms cancel (a compressive axial slot of -1e-10 /
+// axial_share): a zero there would divide the column by zero.
+TEST(StressControlStep, PerturbationNeverVanishes)
+{
+    const double d[6] = {2e-3, -6e-4, -6e-4, 0, 0, 0};
+    EXPECT_DOUBLE_EQ(fd_perturbation(d, 1, 1e-5), 0.001 * -6e-4 + 1e-5 * 2e-3 + 1e-10);
+    EXPECT_DOUBLE_EQ(fd_perturbation(d, 3, 1e-6), 1e-6 * 2e-3 + 1e-10);
+    const double cancelling[6] = {-1e-4, 3e-5, 3e-5, 0, 0, 0};
+    ASSERT_EQ(0.001 * cancelling[3] + 1e-6 * cancelling[0] + 1e-10, 0.0);  // the case itself
+    EXPECT_DOUBLE_EQ(fd_perturbation(cancelling, 3, 1e-6), 1e-10 + 1e-6 * 1e-4);
 }

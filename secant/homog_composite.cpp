@@ -1,0 +1,192 @@
+// Composite driver of drevik: every step starts from the residual states of
+// the phases and of the composite, solves the homogenization iteration for the
+// macroscopic increment measured from the macroscopic residual state, and
+// under stress control corrects that increment until the prescribed stress
+// components are met.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "global.h"
+#include "homog.h"
+#include "io/result_file.h"
+#include "loading/loading.h"
+#include "loading/owned_state.h"
+#include "loading/stress_control.h"
+#include "loops.h"
+#include "micromech/initialstate_secant.h"
+#include "residual.h"
+#include "results.h"
+#include "state.h"
+#include "tensor/fatal.h"
+#include "tensor/tensor.h"
+#include "viscoelastic.h"
+
+namespace {
+
+// The records of one phase (or of the composite) the driver owns for the
+// whole run: t0 initial, tn start of the step, res its residual state, tau
+// end of the step, pert1 and pert2 the ends of the perturbed solves of the
+// stress-control tangent.
+template <class Owner>
+struct Records {
+    Owner t0, tn, res, tau, pert1, pert2;
+    auto* end_of_step(int slot) { return slot == 0 ? tau.get() : slot == 1 ? pert1.get() : pert2.get(); }
+};
+using PhaseRecords = Records<OwnedState>;
+using MacroRecords = Records<OwnedStatemacro>;
+
+struct ResultFiles {
+    std::string macro, mtx, icl;
+};
+
+// Opens the three files (mode "w" with their headers, or "a"), writes the
+// line of each at that time and closes them.
+void write_lines(const ResultFiles& files, const char* mode, double time, MacroRecords& macro, PhaseRecords& matr,
+                 PhaseRecords& incl, bool with_headers)
+{
+    {
+        const ResultFile f(files.macro.c_str(), mode);
+        if (with_headers) std::fputs(header_macro, f.f);
+        fprintresmacro(f.f, time, macro.tn.get(), macro.res.get());
+    }
+    {
+        const ResultFile f(files.mtx.c_str(), mode);
+        if (with_headers) std::fputs(header_phase_composite_matrix, f.f);
+        fprintres(f.f, time, matr.tn.get(), matr.res.get());
+    }
+    const ResultFile f(files.icl.c_str(), mode);
+    if (with_headers) std::fputs(header_phase_composite_inclusions, f.f);
+    fprintres(f.f, time, incl.tn.get(), incl.res.get());
+}
+
+// A phase that starts from a prescribed state has its Prony branches loaded
+// as by an instantaneous step from rest, or a relaxation would drop at once
+// to the long-term stress.
+void load_branches_instantly(const MATPROP* mat, STATE* st)
+{
+    compute_Si(mat, st, 0.0, st->strn, st->Si);  // the branches of a fresh record are at rest
+    compute_SigmaHj(mat, st, 0.0, st->strn, st->Sigma_Hj);
+}
+
+// The end-of-step branch stresses of a phase, from the viscoelastic part of
+// its strain increment.
+void advance_branches(const MATPROP* mat, const STATE* tn, double dt, STATE* tau)
+{
+    double dstrnve[6], dstrnve_vol[6], dstrnve_dev[6];
+    for (int i = 0; i < 6; i++) dstrnve[i] = (tau->strn[i] - tn->strn[i]) - (tau->pstrn[i] - tn->pstrn[i]);
+    decomposition_dstrn_ve(dstrnve, dstrnve_vol, dstrnve_dev);
+    compute_SigmaHj(mat, tn, dt, dstrnve_vol, tau->Sigma_Hj);
+    compute_Si(mat, tn, dt, dstrnve_dev, tau->Si);
+}
+
+// The step of the composite: its time, length and increments.
+struct Step {
+    double tn;         // start
+    double dt;         // length, halved after a failed solve
+    double dt_unload;  // duration of the unloading to the residual states
+    double dstrnmacro[6], dstrnmacrotn_res[6], dstrnmacro_r[6];
+};
+
+StressControl composite_stress_control(const Step& s, const double* strs)
+{
+    StressControl control;
+    // Relative to the prescribed axial stress (the input's, read-only), with
+    // a floor in the stress unit of the input.
+    control.toltensiontest = 1e-10 + 1e-10 * std::fabs(initstrs[0]);
+    control.relax_every = 40;
+    control.relax_message = composite_relax_message;
+    control.max_passes = 200;
+    control.axial_share = 1e-6;
+    control.central = true;
+    control.give_up = [&s, strs](double res, double toltensiontest) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+                      "\n FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test in function "
+                      "evphomog in file homog \nExecution aborted at tau = %g \n Residu = %g; Tolerance = %g \nPart 1 "
+                      "of residu - fabs(macrotau.strs[0]): %g \n Part 2 of residu - fabs(macrotau.strs[1]): %g \nPart "
+                      "3 of residu - fabs(macrotau.strs[2]): %g \n\n",
+                      s.tn + s.dt, res, toltensiontest, std::fabs(strs[0]), std::fabs(strs[1]), std::fabs(strs[2]));
+        return std::string(text);
+    };
+    return control;
+}
+
+void nominal_increment(const MATPROP* matrprop, Step& s)
+{
+    getdstrn(getstrnrate(s.tn), s.dt, matrprop->nu, s.dstrnmacro);
+    addtens2(1.0, s.dstrnmacro, 1.0, s.dstrnmacrotn_res, s.dstrnmacro_r);
+}
+
+}  // namespace
+
+void homog(const MATPROP* matrprop, const MATPROP* inclprop)
+{
+    const bool strain_control = strain_driven_loading();
+    PhaseRecords matr, incl;
+    MacroRecords macro;
+    IterationScratch scratch;
+
+    // Nothing in the program writes these two; they are removed from the working folder only.
+    std::remove("linear.res");
+    std::remove("testF.res");
+
+    copyvect(initstrn, macro.t0->strn, 6);
+    copyvect(initstrs, macro.t0->strs, 6);
+    initialstate(matrprop, inclprop, macro.t0.get(), matr.t0.get(), incl.t0.get());
+    load_branches_instantly(matrprop, matr.t0.get());
+    load_branches_instantly(inclprop, incl.t0.get());
+    copystate(matr.t0.get(), matr.tn.get());
+    copystate(incl.t0.get(), incl.tn.get());
+    copystatemacro(macro.t0.get(), macro.tn.get());
+
+    const std::string prefix = filenameprefix;
+    const ResultFiles files{prefix + "_macro.res", prefix + "_inmtx.res", prefix + "_inicl.res"};
+    write_lines(files, "w", 0.0, macro, matr, incl, true);
+    if (!strain_control && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
+
+    std::printf("[0]");
+    std::fflush(stdout);
+    double olddstrn1_r[6] = {0, 0, 0, 0, 0, 0};
+    double olddt = 1;
+    Step s{};
+    const StepSolve solve = [&](const double* dstrn_r, int slot) -> const double* {
+        STATEMACRO* macrotau = macro.end_of_step(slot);
+        if (!computestrsmacro(inclprop, matrprop, s.tn + s.dt, s.dt, s.dt_unload, computestrs, macro.tn.get(),
+                              macro.res.get(), macrotau, dstrn_r, olddstrn1_r, olddt, incl.tn.get(), incl.res.get(),
+                              incl.end_of_step(slot), matr.tn.get(), matr.res.get(), matr.end_of_step(slot),
+                              &scratch))
+            return nullptr;
+        return macrotau->strs;
+    };
+    // A failed solve retries the step at half length from the same residual
+    // states; the reloading keeps the duration of their unloading.
+    const StepHalving halve = [&] {
+        halve_step(s.tn, &s.dt, true);
+        nominal_increment(matrprop, s);
+    };
+
+    for (s.tn = 0.0; tf - 1e-10 > s.tn; s.tn += s.dt) {
+        s.dt = getdt();
+        std::printf("[%g]", s.tn + s.dt);
+        std::fflush(stdout);
+        s.dt_unload = s.dt / dt_ratio;
+        compute_residualstates(matrprop, inclprop, s.dt_unload, matr.tn.get(), incl.tn.get(), macro.tn.get(),
+                               matr.res.get(), incl.res.get(), macro.res.get());
+        addtens2(1.0, macro.tn->strn, -1.0, macro.res->strn, s.dstrnmacrotn_res);
+        nominal_increment(matrprop, s);
+        if (strain_control)
+            solve_until_success(solve, halve, s.dstrnmacro_r);
+        else
+            stress_controlled_step(composite_stress_control(s, macro.tau->strs), solve, halve, s.dstrnmacro_r);
+
+        advance_branches(matrprop, matr.tn.get(), s.dt, matr.tau.get());
+        advance_branches(inclprop, incl.tn.get(), s.dt, incl.tau.get());
+        addtens2(1.0, incl.tau->strn, -1.0, incl.res->strn, olddstrn1_r);
+        olddt = s.dt;
+        copystate(matr.tau.get(), matr.tn.get());
+        copystate(incl.tau.get(), incl.tn.get());
+        copystatemacro(macro.tau.get(), macro.tn.get());
+        write_lines(files, "a", s.tn + s.dt, macro, matr, incl, false);
+    }
+}

@@ -1,0 +1,533 @@
+// drevik's composite runs end to end, against closed forms (elastic and
+// linear viscoelastic Mori-Tanaka), limit identities (identical phases are
+// the homogeneous material), bounds (between the matrix alone and the elastic
+// composite) and halvorn on the same case.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/secant/composite_study.h"
+#include "tests/support/lve_mori_tanaka.h"
+#include "tests/support/result_table.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using composite_study::Study;
+using Rows = std::vector<std::vector<double>>;
+
+// Columns (from 1) of drevik's files: time, strains 11 22 33, stresses 11 22
+// 33, engineering shear strains, true shear stresses.
+enum Col { time_ = 1, e11 = 2, e22 = 3, e33 = 4, s11 = 5, s22 = 6, s33 = 7, g12 = 8, s12 = 11 };
+
+struct CompositeRun {
+    RunResult result;
+    Rows macro, mtxonly, iclonly, inmtx, inicl;
+    double at(const Rows& t, size_t line, int col) const { return t[line][col - 1]; }
+};
+
+CompositeRun run_drevik(const Study& s, const std::string& name = "c")
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/" + name + ".dat", composite_study::drevik_input(s));
+    CompositeRun r;
+    r.result = run_program(DREVIK_EXE, {name}, dir, 120);
+    auto table = [&](const char* suffix) {
+        const std::string path = dir + "/" + name + suffix;
+        return file_exists(path) ? read_result_table(path).values : Rows{};
+    };
+    r.macro = table("_macro.res");
+    r.mtxonly = table("_mtxonly.res");
+    r.iclonly = table("_iclonly.res");
+    r.inmtx = table("_inmtx.res");
+    r.inicl = table("_inicl.res");
+    return r;
+}
+
+Rows run_halvorn_macro(const Study& s)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/h.dat", composite_study::halvorn_input(s));
+    const RunResult r = run_program(HALVORN_EXE, {"h"}, dir, 120);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    return file_exists(dir + "/h_macro.res") ? read_result_table(dir + "/h_macro.res").values : Rows{};
+}
+
+// The line of a table at time t (the programs take different fixed step
+// counts for relaxation and creep).
+const std::vector<double>& line_at(const Rows& t, double time)
+{
+    for (const auto& row : t)
+        if (std::fabs(row[0] - time) < 1e-9 * (1 + time)) return row;
+    ADD_FAILURE() << "no line at time " << time;
+    return t.back();
+}
+
+void expect_success(const CompositeRun& r, size_t lines)
+{
+    ASSERT_EQ(r.result.exit_code, 0) << r.result.output;
+    EXPECT_NE(r.result.output.find("\nResolution of the heterogeneous problem successfully achieved, CPU time used : "),
+              std::string::npos);
+    ASSERT_EQ(r.macro.size(), lines);
+    ASSERT_EQ(r.inmtx.size(), lines);
+    ASSERT_EQ(r.inicl.size(), lines);
+}
+
+double k_of(double E, double nu) { return E / (3 * (1 - 2 * nu)); }
+double mu_of(double E, double nu) { return E / (2 * (1 + nu)); }
+
+lve::MoriTanaka<double> elastic_mt(const Study& s)
+{
+    return lve::mori_tanaka_spheres(k_of(s.matrix.E0, s.matrix.nu), mu_of(s.matrix.E0, s.matrix.nu),
+                                    k_of(s.incl.E0, s.incl.nu), mu_of(s.incl.E0, s.incl.nu), s.v);
+}
+
+// A matrix that stays elastic (no Prony terms, yield far away).
+Study elastic_study(const char* load)
+{
+    Study s;
+    s.matrix.yldstrs = 1e9;
+    s.load = load;
+    s.nbrtimesteps = 10;
+    s.tf = 10;
+    return s;
+}
+
+}  // namespace
+
+// Two elastic phases: the composite is the elastic Mori-Tanaka medium at every
+// line, in the three modes: pure strain, shear, uniaxial stress (to the digits
+// of the files; one step is checked to rounding in loops_test.cpp).
+TEST(ElasticComposite, IsTheMoriTanakaStiffnessAppliedToTheStrain)
+{
+    for (const char* load : {"strain", "shear_12", "uniaxial_1"}) {
+        SCOPED_TRACE(load);
+        const Study s = elastic_study(load);
+        const CompositeRun r = run_drevik(s);
+        expect_success(r, 11);
+        const auto mt = elastic_mt(s);
+        const double E_mt = lve::young_of(mt.k, mt.mu), nu_mt = (3 * mt.k - 2 * mt.mu) / (2 * (3 * mt.k + mt.mu));
+        for (size_t i = 1; i < r.macro.size(); i++) {
+            const double e[3] = {r.at(r.macro, i, e11), r.at(r.macro, i, e22), r.at(r.macro, i, e33)};
+            const double g = r.at(r.macro, i, g12);
+            const double tr3 = (e[0] + e[1] + e[2]) / 3;
+            // The files hold 7 significant digits ("%e"): the strains read back
+            // carry 5e-7 of their size, and so does the stress computed from them.
+            const double emax =
+                std::fmax(std::fmax(std::fabs(e[0]), std::fabs(e[1])), std::fmax(std::fabs(e[2]), std::fabs(g)));
+            const double tol = 2e-6 * 3 * mt.k * emax;
+            for (int c = 0; c < 3; c++)
+                EXPECT_NEAR(r.at(r.macro, i, s11 + c), 3 * mt.k * tr3 + 2 * mt.mu * (e[c] - tr3), tol) << i;
+            EXPECT_NEAR(r.at(r.macro, i, s12), mt.mu * g, tol) << i;
+            if (std::string(load) == "uniaxial_1") {
+                EXPECT_NEAR(r.at(r.macro, i, s11), E_mt * e[0], 1e-6 * E_mt * e[0]);
+                EXPECT_NEAR(r.at(r.macro, i, e22), -nu_mt * e[0], 1e-6 * e[0]);
+            }
+            // The inclusion strain is the concentration of the macroscopic one.
+            EXPECT_NEAR(r.at(r.inicl, i, e11), mt.A_k * tr3 + mt.A_mu * (e[0] - tr3), 2e-6 * emax) << i;
+            EXPECT_NEAR(r.at(r.inicl, i, g12), mt.A_mu * g, 2e-6 * emax) << i;
+        }
+    }
+}
+
+// halvorn's composite on the same elastic case: the affine scheme has nothing
+// to linearize either, and its collocation fit of constant concentration
+// tensors is exact far below the 7 significant digits of the files, so the
+// two files agree to one unit of their last digit.
+TEST(ElasticComposite, EqualsHalvornsComposite)
+{
+    for (const char* load : {"strain", "shear_12", "uniaxial_1"}) {
+        SCOPED_TRACE(load);
+        const Study s = elastic_study(load);
+        const CompositeRun r = run_drevik(s);
+        expect_success(r, 11);
+        const Rows h = run_halvorn_macro(s);
+        ASSERT_EQ(h.size(), r.macro.size());
+        for (size_t i = 1; i < h.size(); i++) {
+            double strain_scale = 0, stress_scale = 0;  // the largest entry of the line
+            for (int c : {e11, e22, e33, g12}) strain_scale = std::fmax(strain_scale, std::fabs(h[i][c - 1]));
+            for (int c : {s11, s22, s33, s12}) stress_scale = std::fmax(stress_scale, std::fabs(h[i][c - 1]));
+            for (int c : {e11, e22, e33, g12})
+                EXPECT_NEAR(r.at(r.macro, i, c), h[i][c - 1], 1e-6 * strain_scale) << "line " << i << " column " << c;
+            for (int c : {s11, s22, s33, s12})
+                EXPECT_NEAR(r.at(r.macro, i, c), h[i][c - 1], 1e-6 * stress_scale) << "line " << i << " column " << c;
+        }
+    }
+}
+
+namespace {
+
+// Viscoelastic-viscoplastic phases with two shear and one bulk Prony term.
+composite_study::Material vevp_material()
+{
+    composite_study::Material m;
+    m.hardening = 300;
+    m.A = 1e-2;
+    m.shear = {{250, 2}, {150, 20}};
+    m.bulk = {{500, 10}};
+    return m;
+}
+
+}  // namespace
+
+// Identical phases are one material: the composite follows the homogeneous
+// run of it (the matrix alone) within the homogeneous driver's stress-control
+// tolerance (1e-3 MPa on the lateral stresses, the axial stress within a few
+// of those), for both moment orders and with the residual states unloading
+// over dt or dt / 2, with and without Prony terms.
+TEST(IdenticalPhases, FollowTheHomogeneousRun)
+{
+    for (bool prony : {false, true})
+        for (int moment : {1, 2})
+            for (double dt_ratio : {1.0, 2.0}) {
+                SCOPED_TRACE(std::string(prony ? "Prony" : "no Prony") + " stat_moment " + std::to_string(moment) +
+                             " dt_ratio " + std::to_string(dt_ratio));
+                Study s;
+                s.matrix = prony ? vevp_material() : composite_study::Material{};
+                s.incl = s.matrix;
+                s.v = 0.3;
+                s.stat_moment = moment;
+                s.dt_ratio = dt_ratio;
+                s.tf = 40;
+                const CompositeRun r = run_drevik(s);
+                expect_success(r, 41);
+                ASSERT_EQ(r.mtxonly.size(), 41u);
+                for (size_t i = 0; i < r.macro.size(); i++) {
+                    EXPECT_NEAR(r.at(r.macro, i, e11), r.at(r.mtxonly, i, e11), 1e-12) << i;
+                    EXPECT_NEAR(r.at(r.macro, i, s11), r.at(r.mtxonly, i, s11), 3e-3) << i;
+                    EXPECT_NEAR(r.at(r.macro, i, e22), r.at(r.mtxonly, i, e22), 3e-3 / 3000) << i;
+                    EXPECT_NEAR(r.at(r.inmtx, i, 14), r.at(r.mtxonly, i, 14), 1e-6) << i;  // p
+                }
+                EXPECT_GT(r.at(r.inmtx, 40, 14), 1e-3);  // the phases flow
+            }
+}
+
+namespace {
+
+Study evp_spheres(double v)
+{
+    Study s;  // the benchmark's composite: E 3000, sy 30, R = 500 p, Norton 1e2, m 3; glass spheres
+    s.v = v;
+    s.tf = 30;
+    s.nbrtimesteps = 100;
+    return s;
+}
+
+}  // namespace
+
+// An elasto-viscoplastic matrix with elastic spheres in uniaxial tension: at
+// every line the composite lies between the matrix alone and the elastic
+// composite, stiffens with the volume fraction, holds its lateral stresses at
+// 0, and its curve rises and bends smoothly.
+TEST(EvpMatrixElasticSpheres, TensionIsBoundedMonotonicAndSmooth)
+{
+    std::vector<CompositeRun> runs;
+    for (double v : {0.1, 0.25, 0.4}) {
+        runs.push_back(run_drevik(evp_spheres(v)));
+        expect_success(runs.back(), 101);
+    }
+    for (size_t k = 0; k < runs.size(); k++) {
+        const CompositeRun& r = runs[k];
+        const Study s = evp_spheres(k == 0 ? 0.1 : k == 1 ? 0.25 : 0.4);
+        const auto mt = elastic_mt(s);
+        const double E_mt = lve::young_of(mt.k, mt.mu);
+        for (size_t i = 1; i < r.macro.size(); i++) {
+            const double e = r.at(r.macro, i, e11), sig = r.at(r.macro, i, s11);
+            EXPECT_GT(sig, r.at(r.mtxonly, i, s11)) << i;
+            EXPECT_LT(sig, E_mt * e * (1 + 1e-6)) << i;
+            EXPECT_LT(std::fabs(r.at(r.macro, i, s22)) + std::fabs(r.at(r.macro, i, s33)), 1e-9) << i;
+            if (k > 0) {
+                EXPECT_GT(sig, runs[k - 1].at(runs[k - 1].macro, i, s11)) << i;
+            }
+            const double ds = sig - r.at(r.macro, i - 1, s11);
+            EXPECT_GT(ds, 0) << i;
+            if (i > 1) {  // concave: the slope never grows (to the digits of the file)
+                EXPECT_LT(ds, (r.at(r.macro, i - 1, s11) - r.at(r.macro, i - 2, s11)) * (1 + 1e-4)) << i;
+            }
+        }
+    }
+}
+
+// The two ways to the composite stress, and the two iterations, solve the
+// same equations: they agree to the tolerance of the homogenization iteration
+// (1e-8 of the increment, about 3e-12 here, times a stiffness of 1e5 MPa) and
+// of the stress control, i.e. to the digits of the file.
+TEST(EvpMatrixElasticSpheres, StressOptionsAndIterationsAgree)
+{
+    Study s = evp_spheres(0.25);
+    const CompositeRun reference = run_drevik(s);
+    expect_success(reference, 101);
+    for (const char* computestrs : {"fromlocal", "frommacro"})
+        for (const char* scheme : {"FP", "NR"}) {
+            SCOPED_TRACE(std::string(computestrs) + " " + scheme);
+            s.computestrs = computestrs;
+            s.scheme = scheme;
+            const CompositeRun r = run_drevik(s);
+            expect_success(r, 101);
+            for (size_t i = 1; i < r.macro.size(); i++) {
+                EXPECT_NEAR(r.at(r.macro, i, s11), r.at(reference.macro, i, s11), 2e-6 * r.at(reference.macro, i, s11))
+                    << i;
+                EXPECT_NEAR(r.at(r.macro, i, e22), r.at(reference.macro, i, e22),
+                            2e-6 * std::fabs(r.at(reference.macro, i, e22)))
+                    << i;
+            }
+        }
+}
+
+// Second-order equivalent stresses measure the matrix by the quadratic mean
+// of its field, which the stiff spheres make heterogeneous: the matrix flows
+// more than with the von Mises stress of its mean. Before the first flow the
+// two orders give the same composite; after it both stay between the matrix
+// alone and the elastic composite.
+TEST(EvpMatrixElasticSpheres, SecondOrderMomentsFlowMore)
+{
+    Study s = evp_spheres(0.25);
+    const CompositeRun first = run_drevik(s);
+    s.stat_moment = 2;
+    const CompositeRun second = run_drevik(s);
+    expect_success(first, 101);
+    expect_success(second, 101);
+    const auto mt = elastic_mt(s);
+    const double E_mt = lve::young_of(mt.k, mt.mu);
+    bool flowed = false;
+    for (size_t i = 1; i < first.macro.size(); i++) {
+        const double p1 = first.at(first.inmtx, i, 14), p2 = second.at(second.inmtx, i, 14);
+        const double sig2 = second.at(second.macro, i, s11);
+        if (p1 == 0) {  // the same to the digits of the file
+            for (int c : {e11, e22, s11})
+                EXPECT_NEAR(second.at(second.macro, i, c), first.at(first.macro, i, c),
+                            1e-6 * std::fabs(first.at(first.macro, i, c)))
+                    << i;
+        } else {
+            flowed = true;
+            EXPECT_GT(p2, p1) << i;
+        }
+        EXPECT_GT(sig2, first.at(first.mtxonly, i, s11)) << i;
+        EXPECT_LT(sig2, E_mt * second.at(second.macro, i, e11) * (1 + 1e-6)) << i;  // equal while elastic
+    }
+    EXPECT_TRUE(flowed);
+}
+
+namespace {
+
+// A polymer that relaxes but never yields: G(t) from 1111.1 to 300 MPa over
+// 20 and 80 s, K(t) from 3333.3 to 2500 MPa over 40 s; glass spheres.
+Study viscoelastic_spheres(const char* history, const char* load, const char* initial)
+{
+    Study s;
+    s.matrix.yldstrs = 1e9;
+    s.matrix.shear = {{500, 20}, {311.1111111111111, 80}};
+    s.matrix.bulk = {{833.3333333333334, 40}};
+    s.history = history;
+    s.load = load;
+    s.initial = initial;
+    s.strnrate = 0;
+    s.tf = 200;
+    return s;
+}
+
+lve::Composite exact_composite(const Study& s)
+{
+    lve::Composite c;
+    const composite_study::Material& m = s.matrix;
+    c.mu0.long_term = m.G0(), c.k0.long_term = m.K0();
+    for (auto& t : m.shear)
+        c.mu0.long_term -= t.first, c.mu0.moduli.push_back(t.first), c.mu0.times.push_back(t.second);
+    for (auto& t : m.bulk) c.k0.long_term -= t.first, c.k0.moduli.push_back(t.first), c.k0.times.push_back(t.second);
+    c.k1.long_term = k_of(s.incl.E0, s.incl.nu);
+    c.mu1.long_term = mu_of(s.incl.E0, s.incl.nu);
+    c.v1 = s.v;
+    return c;
+}
+
+}  // namespace
+
+// Shear relaxation at a held strain: the composite relaxes monotonically from
+// the elastic composite of the instantaneous moduli, stays above the matrix
+// alone, and lags the exact linear viscoelastic Mori-Tanaka answer mu_MT(t):
+// each step homogenizes the phases' step moduli, which keeps the constraint
+// of the matrix on the spheres stiffer than the hereditary one. Close at
+// first, some 9 % stiff at 20 s and 45 % at 200 s (dt_ratio 1).
+TEST(ViscoelasticMatrixElasticSpheres, ShearRelaxation)
+{
+    const Study s = viscoelastic_spheres("relaxation", "shear_12", "0.005");
+    const CompositeRun r = run_drevik(s);
+    expect_success(r, 101);
+    const Rows h = run_halvorn_macro(s);
+    ASSERT_GT(h.size(), 1u);
+    const lve::Composite exact = exact_composite(s);
+    const double g = r.at(r.macro, 0, g12);  // engineering shear strain 2 e12
+    EXPECT_NEAR(g, 0.01, 1e-12);
+    const double tau0 = elastic_mt(s).mu * g;
+    EXPECT_NEAR(r.at(r.macro, 0, s12), tau0, 1e-6 * tau0);
+    for (size_t i = 1; i < r.macro.size(); i++) {
+        const double t = r.at(r.macro, i, time_), tau = r.at(r.macro, i, s12);
+        const double tau_exact = exact.shear_relaxation(t) * g;
+        EXPECT_NEAR(r.at(r.macro, i, g12), g, 1e-12) << i;
+        EXPECT_LT(tau, r.at(r.macro, i - 1, s12)) << i;
+        EXPECT_GT(tau, r.at(r.mtxonly, i, s12)) << i;
+        EXPECT_GT(tau, tau_exact) << i;
+        EXPECT_LT(tau / tau_exact - 1, t <= 2 ? 0.01 : t <= 20 ? 0.10 : 0.50) << i;
+        // halvorn is exact here to its collocation fit (measured 1e-5)
+        const double tau_h = line_at(h, t)[s12 - 1];
+        EXPECT_NEAR(tau_h, tau_exact, 1e-4 * tau_exact) << i;
+        if (i == 1 || i == 10 || i == 50 || i == 100)
+            std::printf("shear relaxation at t = %g: drevik %.5g, exact %.5g (%+.2f %%), halvorn %.5g (%+.3f %%)\n", t,
+                        tau, tau_exact, 100 * (tau / tau_exact - 1), tau_h, 100 * (tau_h / tau_exact - 1));
+    }
+}
+
+// Uniaxial creep at a held stress: the stress holds on every line; the strain
+// grows monotonically from the elastic composite's, stays below the matrix
+// alone's and behind the exact creep compliance 20 J_MT(t), for the reason
+// above.
+TEST(ViscoelasticMatrixElasticSpheres, UniaxialCreep)
+{
+    const Study s = viscoelastic_spheres("creep", "uniaxial_1", "20");
+    const CompositeRun r = run_drevik(s);
+    expect_success(r, 101);
+    const Rows h = run_halvorn_macro(s);
+    ASSERT_GT(h.size(), 1u);
+    const lve::Composite exact = exact_composite(s);
+    const auto mt = elastic_mt(s);
+    EXPECT_NEAR(r.at(r.macro, 0, e11), 20 / lve::young_of(mt.k, mt.mu), 1e-6 * r.at(r.macro, 0, e11));
+    for (size_t i = 0; i < r.macro.size(); i++) {
+        // The composite's stress control: 1e-10 + 1e-10 of the 20 MPa target.
+        EXPECT_NEAR(r.at(r.macro, i, s11), 20, 3e-9) << i;
+        EXPECT_NEAR(r.at(r.macro, i, s22), 0, 3e-9) << i;
+        EXPECT_NEAR(r.at(r.macro, i, s33), 0, 3e-9) << i;
+        if (i == 0) continue;
+        const double t = r.at(r.macro, i, time_), e = r.at(r.macro, i, e11);
+        const double e_exact = 20 * exact.uniaxial_creep(t);
+        EXPECT_GT(e, r.at(r.macro, i - 1, e11)) << i;
+        EXPECT_LT(e, r.at(r.mtxonly, i, e11)) << i;
+        EXPECT_LT(e, e_exact) << i;
+        EXPECT_GT(e / e_exact - 1, t <= 2 ? -0.01 : t <= 20 ? -0.10 : -0.50) << i;
+        const double e_h = line_at(h, t)[e11 - 1];
+        EXPECT_NEAR(e_h, e_exact, 1e-4 * e_exact) << i;
+        if (i == 1 || i == 10 || i == 50 || i == 100)
+            std::printf("uniaxial creep at t = %g: drevik %.5g, exact %.5g (%+.2f %%), halvorn %.5g (%+.3f %%)\n", t, e,
+                        e_exact, 100 * (e / e_exact - 1), e_h, 100 * (e_h / e_exact - 1));
+    }
+}
+
+// Creep above the yield stress: the viscoplastic matrix flows under a held
+// stress of 40 MPa, and the stress holds on every line to the digits of the
+// file (1e-5 MPa). The tolerance 1e-10 + 1e-10 of the target lies below the
+// noise of the homogenization iteration, whose tolerance is 1e-8 of the
+// increment measured from the residual state (here the whole elastic strain,
+// about 1e-2, times a stiffness of 1e5 MPa): steps that cannot reach it relax
+// it by 10 after each 40 passes, as they are made to.
+TEST(EvpMatrixElasticSpheres, CreepHoldsItsStress)
+{
+    Study s = evp_spheres(0.25);
+    s.history = "creep";
+    s.initial = "40";
+    s.tf = 50;
+    const CompositeRun r = run_drevik(s);
+    expect_success(r, 101);
+    for (size_t i = 0; i < r.macro.size(); i++) {
+        EXPECT_NEAR(r.at(r.macro, i, s11), 40, 1e-5) << i;
+        EXPECT_NEAR(r.at(r.macro, i, s22), 0, 1e-5) << i;
+        EXPECT_NEAR(r.at(r.macro, i, s33), 0, 1e-5) << i;
+        if (i > 0) {
+            EXPECT_GT(r.at(r.macro, i, e11), r.at(r.macro, i - 1, e11)) << i;
+        }
+    }
+    EXPECT_GT(r.at(r.inmtx, 100, 14), 1e-3);  // the matrix flowed
+}
+
+// What only a composite run needs of its input is checked when the file is
+// read: one line naming the file, the value and its line; exit status 1; no
+// result file.
+TEST(CompositeInput, BadValuesStopBeforeAnyComputation)
+{
+    struct Case {
+        const char* what;
+        void (*change)(Study&);
+        const char* message;
+    } cases[] = {
+        {"no inclusions with second-order moments", [](Study& s) { s.v = 0, s.stat_moment = 2; },
+         "FATAL ERROR: in the input file c.dat, v of the inclusions must be above 0 and below 1 with stat_moment 2, "
+         "found '0' (line 26)\n"},
+        {"a zero unloading ratio", [](Study& s) { s.dt_ratio = 0; },
+         "FATAL ERROR: in the input file c.dat, dt_ratio must be positive, found '0' (line 50)\n"},
+        {"a negative unloading ratio", [](Study& s) { s.dt_ratio = -2; },
+         "FATAL ERROR: in the input file c.dat, dt_ratio must be positive, found '-2' (line 50)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Study s = evp_spheres(0.25);
+        c.change(s);
+        const CompositeRun r = run_drevik(s);
+        EXPECT_EQ(r.result.exit_code, 1);
+        EXPECT_EQ(r.result.output, c.message);
+        EXPECT_TRUE(r.mtxonly.empty());
+        EXPECT_TRUE(r.macro.empty());
+    }
+    // v = 1 (no matrix) is refused by every scheme already; with stat_moment 1
+    // and v = 0 the composite is the matrix.
+    Study s = evp_spheres(0);
+    const CompositeRun r = run_drevik(s);
+    expect_success(r, 101);
+    for (size_t i = 0; i < r.macro.size(); i++) EXPECT_NEAR(r.at(r.macro, i, s11), r.at(r.mtxonly, i, s11), 1e-3) << i;
+}
+
+// A composite run writes its five files, says so in order with the processor
+// time of the composite, marks each step, and deletes linear.res and
+// testF.res of the working folder, nothing else.
+TEST(CompositeProgram, FilesMessagesAndDeletions)
+{
+    const std::string dir = make_temp_dir();
+    Study s = elastic_study("strain");
+    write_file(dir + "/c.dat", composite_study::drevik_input(s));
+    for (const char* name : {"linear.res", "testF.res", "linear.res.keep", "testF.dat", "c_linear.res"})
+        write_file(dir + "/" + name, "old\n");
+    const RunResult r = run_program(DREVIK_EXE, {"c"}, dir, 60);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_FALSE(file_exists(dir + "/linear.res"));
+    EXPECT_FALSE(file_exists(dir + "/testF.res"));
+    for (const char* name : {"linear.res.keep", "testF.dat", "c_linear.res"})
+        EXPECT_TRUE(file_exists(dir + "/" + name));
+    for (const char* suffix : {"_mtxonly.res", "_iclonly.res", "_macro.res", "_inmtx.res", "_inicl.res"})
+        EXPECT_TRUE(file_exists(dir + "/c" + suffix)) << suffix;
+    const std::string head =
+        "Resolution of the matrix alone successfully achieved\n"
+        "Resolution of the inclusions alone successfully achieved\n"
+        "[0][1][2][3][4][5][6][7][8][9][10]\n"
+        "Resolution of the heterogeneous problem successfully achieved, CPU time used : ";
+    EXPECT_EQ(r.output.substr(0, head.size()), head);
+    EXPECT_EQ(r.output.back(), '\n');
+    EXPECT_EQ(r.output.find(" s\n", head.size()), r.output.size() - 3);
+}
+
+// Each bundled composite study completes in seconds with its success line
+// and its five files: the composite file holds its header and one line of 29
+// columns per step after the time-0 line.
+TEST(CompositeProgram, EveryCompositeExampleRuns)
+{
+    struct Case {
+        const char* name;
+        int steps;  // nbrtimesteps, or 100 for relaxation and creep
+    };
+    const Case cases[] = {{"composite_spheres_tension", 100}, {"composite_spheres_second_order", 100},
+                          {"composite_fibres_oriented", 60},  {"composite_three_phases_shear", 80},
+                          {"composite_interp_creep", 100},    {"composite_relaxation_dt_ratio", 100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/" + c.name + ".dat", read_file(std::string(DREVIK_EXAMPLES_DIR) + "/" + c.name + ".dat"));
+        const RunResult r = run_program(DREVIK_EXE, {c.name}, dir, 60);
+        EXPECT_FALSE(r.timed_out);
+        ASSERT_EQ(r.exit_code, 0) << r.output;
+        const std::string done = "\nResolution of the heterogeneous problem successfully achieved, CPU time used : ";
+        EXPECT_NE(r.output.find(done), std::string::npos) << r.output;
+        for (const char* suffix : {"_mtxonly.res", "_iclonly.res", "_inmtx.res", "_inicl.res"})
+            EXPECT_TRUE(file_exists(dir + "/" + c.name + suffix)) << suffix;
+        const ResultTable t = read_result_table(dir + "/" + c.name + "_macro.res");
+        ASSERT_EQ(t.lines.size(), static_cast<size_t>(c.steps + 1));
+        for (const std::string& l : t.lines) ASSERT_EQ(split_tabs(l).size(), 29u) << l;
+    }
+}
