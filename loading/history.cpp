@@ -10,6 +10,13 @@
 namespace {
 bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
 
+// Times reached by adding steps carry their rounding (ten steps of 1 make
+// 9.99999999999998): a time this close to a bound of the loading counts as
+// at the bound, so the loading turns where it should and not a step late.
+double bound_tolerance() { return 1e-9 * std::fabs(tf); }
+
+bool reached(double tn, double bound) { return tn >= bound - bound_tolerance(); }
+
 // Triangle wave of amplitude |r| over nbrcycles periods of tf / nbrcycles:
 // up for a quarter period, then alternately down and up for half periods.
 // Each window holds its lower bound. A count of zero or less has no window.
@@ -18,13 +25,13 @@ double cyclic_rate(double tn)
     const double r = std::fabs(strnrate);
     const double n = nbrcycles;
     if (n <= 0) return 0.0;
-    if (tn < tf / (4 * n)) return r;
+    if (!reached(tn, tf / (4 * n))) return r;
     for (int i = 0; i < n; i++) {
         const double down_from = (1 + 4 * i) / (4 * n) * tf;
         const double up_from = (3 + 4 * i) / (4 * n) * tf;
         const double up_until = (5 + 4 * i) / (4 * n) * tf;
-        if (down_from <= tn && tn < up_from) return -r;
-        if (up_from <= tn && tn < up_until) return r;
+        if (reached(tn, down_from) && !reached(tn, up_from)) return -r;
+        if (reached(tn, up_from) && !reached(tn, up_until)) return r;
     }
     return 0.0;
 }
@@ -46,7 +53,7 @@ double getstrnrate(double tn)
 {
     if (is(history, "monotonic")) return strnrate;
     if (is(history, "cyclic")) return cyclic_rate(tn);
-    if (is(history, "relaxation")) return tn <= relaxation_ramp_end ? strnrate : 0.0;
+    if (is(history, "relaxation")) return tn <= relaxation_ramp_end + bound_tolerance() ? strnrate : 0.0;
     if (is(history, "creep")) return creep_trial_rate;
     fatal("FATAL ERROR: Bad choice of loading history in input file\n");
 }

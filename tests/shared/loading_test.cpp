@@ -22,6 +22,24 @@ void expect_vector(const double* actual, const double* expected, double tol)
 }
 }  // namespace
 
+// A triangle wave followed step by step, with the time summed as the drivers
+// sum it (fifty steps of 0.2 make 9.99999999999998): the strain turns at the
+// quarter period, peaks at the amplitude and comes back to zero at tf.
+TEST(LoadingHistory, CyclicStrainTurnsWhereItShouldDespiteRoundedTimes)
+{
+    RunParameters params("cyclic", "strain");
+    nbrcycles = 1, tf = 40, strnrate = 1e-3, nbrtimesteps = 200;
+    const double dt = getdt();
+    double strain = 0, peak = 0;
+    for (double tn = 0; tn < tf - 1e-10; tn += dt) {
+        strain += getstrnrate(tn) * dt;
+        peak = std::fmax(peak, strain);
+    }
+    // 200 additions of 2e-4: rounding of a few 1e-17.
+    EXPECT_NEAR(peak, 1e-2, 1e-15);
+    EXPECT_NEAR(strain, 0.0, 1e-15);
+}
+
 TEST(LoadingHistory, CyclicWindows)
 {
     // Windows hold their lower bound; the sign of strnrate is not used; the
