@@ -23,8 +23,8 @@ class PlotOfStudies(unittest.TestCase):
     @support.needs_halvorn
     def test_halvorn_composite_and_homogeneous_studies(self):
         d, (composite, homogeneous) = support.halvorn_studies(
-            self, os.path.join(support.EXAMPLES_DIR, "mt_spheres_tension.dat"),
-            os.path.join(support.EXAMPLES_DIR, "ep_uniaxial_tension.dat"))
+            self, os.path.join(support.HALVORN_EXAMPLES, "mt_spheres_tension.dat"),
+            os.path.join(support.HALVORN_EXAMPLES, "ep_uniaxial_tension.dat"))
         # The glass alone carries thirty times the composite's stress: a second
         # panel shows the other curves at the composite's scale.
         self.check_figures(self.plot(os.path.join(d, composite)), os.path.join(d, composite), 2)
