@@ -8,6 +8,8 @@
 #include "global.h"
 #include "homog.h"
 #include "io/entry.h"
+#include "io/progress.h"
+#include "loading/loading.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
 
@@ -49,6 +51,8 @@ void runhomogeneous(const MATPROP* prop, const char* suffix)
 void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 {
     readinput(matrprop, inclprop);
+    // Columns of the result tables: each phase file 36, the composite's 29.
+    warn_study_result_size(tf / getdt(), std::strcmp(homogenization, "on") == 0, 36, 29);
     if (std::strcmp(homogenization, "off") == 0) {
         const std::clock_t start = std::clock();
         runhomogeneous(matrprop, ".res");
