@@ -103,6 +103,8 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
     const std::string study = example("mt_spheres_tension");
     std::string fibres = with_value(study, "Mori-Tanaka", "three_phases");
     fibres.replace(fibres.find("\n1           ar"), 15, "\n1.5         ar");
+    std::string one_collocation_end = study;
+    one_collocation_end.replace(one_collocation_end.find("\n0           s0"), 5, "\n1e-3");
     const std::string in = "In the input file case.dat, ";
     const Case cases[] = {
         {"homogenization word", with_value(base, "off", "of"),
@@ -151,6 +153,9 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
              "ar of the inclusions must be 1 (spheres) with three_phases, found '1.5' (line 30)\n"},
         {"inclusions without stiffness", with_value(study, "70000", "0"),
          "FATAL ERROR: in the input file case.dat, young of the inclusions must be positive, found '0' (line 26)\n"},
+        {"one collocation end at 0", one_collocation_end,
+         "FATAL ERROR: the collocation points s0 = 0.001 and sM = 0 must be positive, or both 0 to choose them from "
+         "the loading\n" + in + "sM must be positive, or 0 together with the other, found '0' (line 69)\n"},
     };
     for (const Case& c : cases) {
         const std::string dir = make_temp_dir();
