@@ -61,5 +61,22 @@ class InstallIntoAFreshPrefix(unittest.TestCase):
         self.assertIn("line 30: ar of the inclusions = 1; 2 cases", r.stdout)
 
 
+@unittest.skipUnless(BUILD, "MFH_BUILD_DIR is not set")
+class BuildFolderCopies(unittest.TestCase):
+    def test_tools_of_the_build_folder_run_by_their_first_line(self):
+        work = support.temp_dir(self)
+        shutil.copy(os.path.join(support.HALVORN_EXAMPLES, "mt_spheres_tension.dat"), work)
+        env = {"PATH": "/usr/bin:/bin", "HOME": work}
+        r = support.run([os.path.join(BUILD, "halvorn"), "mt_spheres_tension"], cwd=work, env=env)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        r = support.run([os.path.join(BUILD, "mfh-plot"), "mt_spheres_tension"], cwd=work, env=env)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        paths = r.stdout.split()
+        self.assertEqual([os.path.basename(p) for p in paths],
+                         ["mt_spheres_tension_%s.png" % k for k in ("stress_strain", "equivalent", "lateral", "history")])
+        for path in paths:
+            support.png_size(os.path.join(work, path))
+
+
 if __name__ == "__main__":
     unittest.main()
