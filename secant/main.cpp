@@ -32,7 +32,8 @@ const char usage[] =
     "--fields lists every value read from prefix.dat (line, field, value) and\n"
     "  computes nothing.\n"
     "\n"
-    "The input file is described value by value in docs/input_reference.md.\n";
+    "The input file is described value by value in docs/input_reference.md of the\n"
+    "sources (share/doc/mfh_composites/input_reference.md once installed).\n";
 
 // Seconds of processor time between two readings of the process clock.
 double cpu_seconds(std::clock_t start, std::clock_t end)
