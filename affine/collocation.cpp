@@ -7,6 +7,7 @@
 #include "global.h"
 #include "laplace.h"
 #include "loading/loading.h"
+#include "readinput.h"
 #include "tensor/fatal.h"
 
 namespace {
@@ -59,9 +60,7 @@ void check_collocation()
     double first, last;
     collocation_range(&first, &last);
     if (!(first > 0) || !(last > 0) || !std::isfinite(first) || !std::isfinite(last))
-        fatal("FATAL ERROR: the collocation points s0 = %g and sM = %g must be positive, or both 0 to choose them "
-              "from the loading\n",
-              s0, sM);
+        fatal("%s", collocation_points_message().c_str());
 
     if (!chosen_from_loading()) {
         // The points see times from 1/(largest s) to 1/(smallest s); the loading

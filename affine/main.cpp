@@ -31,7 +31,8 @@ const char usage[] =
     "--fields lists every value read from prefix.dat (line, field, value) and\n"
     "  computes nothing.\n"
     "\n"
-    "The input file is described value by value in docs/input_reference.md.\n";
+    "The input file is described value by value in docs/input_reference.md of the\n"
+    "sources (share/doc/mfh_composites/input_reference.md once installed).\n";
 
 void runhomogeneous(const MATPROP* prop, const char* suffix, const char* done)
 {
@@ -41,18 +42,11 @@ void runhomogeneous(const MATPROP* prop, const char* suffix, const char* done)
     std::printf("%s\n", done);
 }
 
-// Columns of the result tables: each phase file 23, the composite's 19.
-void warnresultsize()
-{
-    const double steps = tf / getdt();
-    const bool composite = std::strcmp(homogenization, "on") == 0;
-    warn_result_size(composite ? result_bytes(steps, {23, 23, 19, 23, 23}) : result_bytes(steps, {23}), steps);
-}
-
 void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 {
     readinput(matrprop, inclprop);
-    warnresultsize();
+    // Columns of the result tables: each phase file 23, the composite's 19.
+    warn_study_result_size(tf / getdt(), std::strcmp(homogenization, "on") == 0, 23, 19);
     if (std::strcmp(homogenization, "off") == 0) {
         runhomogeneous(matrprop, ".res", "Resolution of the homogeneous problem successfully achieved");
     } else if (std::strcmp(homogenization, "on") == 0) {

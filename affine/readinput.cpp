@@ -156,6 +156,26 @@ static void checkphase(const InputLog& log, const MATPROP* p, const char* phase)
     check_relaxation_times(log, phase, "skj", p->skj, p->nbrKj, nullptr);
 }
 
+std::string collocation_points_message()
+{
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "FATAL ERROR: the collocation points s0 = %g and sM = %g must be positive, or both 0 to choose "
+                  "them from the loading\n",
+                  s0, sM);
+    return text;
+}
+
+// Given collocation points are positive, or both 0 for the program to choose
+// them; a composite run stops here rather than after its phases alone.
+static void checkcollocation(const InputLog& log)
+{
+    if (s0 == 0 && sM == 0) return;
+    const bool s0_fits = s0 > 0 && std::isfinite(s0);
+    if (s0_fits && sM > 0 && std::isfinite(sM)) return;
+    reject(log, s0_fits ? "sM" : "s0", "positive, or 0 together with the other", collocation_points_message().c_str());
+}
+
 void readinput(MATPROP* matr, MATPROP* incl) { readinput(matr, incl, nullptr); }
 
 void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
@@ -183,6 +203,7 @@ void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
     max_nbrGi = matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi;
     max_nbrKj = matr->nbrKj > incl->nbrKj ? matr->nbrKj : incl->nbrKj;
     if (streq(homogenization, "on")) {
+        checkcollocation(log_of(in));
         warnelasticmismatch(matr, "matrix");
         warnelasticmismatch(incl, "inclusion");
     }

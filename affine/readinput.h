@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "io/input.h"
@@ -12,6 +13,10 @@
 void readinput(MATPROP* matr, MATPROP* incl);
 // The same, logging every value read into fields (for --fields).
 void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields);
+
+// "FATAL ERROR: the collocation points s0 = ... and sM = ... must be positive,
+// or both 0 ...": the stop of given points that are neither (s0, sM as read).
+std::string collocation_points_message();
 
 // Releases the relaxation spectra of a record filled by readinput.
 void freematprop(MATPROP* prop);

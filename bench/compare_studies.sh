@@ -9,14 +9,14 @@
 #
 #   bench/compare_studies.sh OLD_HALVORN NEW_HALVORN [study.dat ...]
 #
-# Without studies: every composite example of examples/ (homogenization "on").
+# Without studies: every composite example of examples/halvorn/ (homogenization "on").
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
 old=$(realpath "$1")
 new=$(realpath "$2")
 shift 2
-[ $# -gt 0 ] || set -- $(grep -l '^on ' "$here"/../examples/*.dat)
+[ $# -gt 0 ] || set -- $(grep -l '^on ' "$here"/../examples/halvorn/*.dat)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

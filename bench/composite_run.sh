@@ -25,7 +25,7 @@ trap 'rm -rf "$work"' EXIT
 . "$here/composite_common.sh"
 
 cd "$work"
-for source in "$here/../examples/mt_spheres_tension.dat" "$here/composite_tension.dat"; do
+for source in "$here/../examples/halvorn/mt_spheres_tension.dat" "$here/composite_tension.dat"; do
     study=$(basename "$source" .dat)
     for scheme in FP NR; do
         sed "s/^FP  /$scheme  /" "$source" >"$study$scheme.dat"
@@ -36,4 +36,4 @@ for source in "$here/../examples/mt_spheres_tension.dat" "$here/composite_tensio
     done
 done
 
-report_peak_memory "$here/../examples"
+report_peak_memory "$here/../examples/halvorn"

@@ -57,3 +57,11 @@ void warn_result_size(double bytes, double steps)
                     "for smaller files\n",
                     bytes / 1e9, steps);
 }
+
+void warn_study_result_size(double steps, bool composite, int phase_columns, int composite_columns)
+{
+    const double bytes =
+        composite ? result_bytes(steps, {phase_columns, phase_columns, composite_columns, phase_columns, phase_columns})
+                  : result_bytes(steps, {phase_columns});
+    warn_result_size(bytes, steps);
+}

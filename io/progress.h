@@ -30,3 +30,6 @@ void progress_end(Progress* p);
 double result_bytes(double steps, std::initializer_list<int> columns_per_file);
 // "WARNING: ..." when the files will pass 1 GB.
 void warn_result_size(double bytes, double steps);
+// The same for a study: one phase table ("off"), or both phases alone, the
+// composite and its two phases ("on").
+void warn_study_result_size(double steps, bool composite, int phase_columns, int composite_columns);

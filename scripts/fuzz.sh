@@ -20,7 +20,7 @@ seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$build/artifacts"
 for program in halvorn drevik; do
-  examples=examples
+  examples=examples/halvorn
   [ "$program" = drevik ] && examples=examples/drevik
   mkdir -p "$seeds/${program}_input" "$seeds/${program}_entry"
   for f in "$examples"/*.dat; do

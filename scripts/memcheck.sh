@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every bundled example under valgrind memcheck (halvorn's in examples/,
+# Runs every bundled example under valgrind memcheck (halvorn's in examples/halvorn/,
 # drevik's in examples/drevik/) and fails (status 1) on any invalid access,
 # any use of an undefined value, or any block of memory still allocated at
 # exit, reachable or not.
@@ -29,6 +29,6 @@ check() {  # program, example file
     cat "$work/$name.memcheck"
   fi
 }
-for f in examples/*.dat; do check halvorn "$f"; done
+for f in examples/halvorn/*.dat; do check halvorn "$f"; done
 for f in examples/drevik/*.dat; do check drevik "$f"; done
 exit $failed

@@ -7,6 +7,7 @@
 
 #include "global.h"
 #include "homog_step.h"
+#include "io/progress.h"
 #include "io/result_file.h"
 #include "loading/loading.h"
 #include "loading/owned_state.h"
@@ -69,6 +70,8 @@ void nohomog(const MATPROP* matrprop, const char* output_file)
     fprintres(out, 0.0, &matrtn, &matrtn_res);
 
     HomogeneousStep s{matrprop, &matrtn, &matrtn_res, &matrtau, 0.0, 0.0, {}, {}};
+    Progress progress;
+    progress_start(&progress, output_file, tf);
     for (double tn = 0.0; tf - 1e-10 > tn;) {
         s.t = tn;
         s.dt = getdt();
@@ -81,5 +84,7 @@ void nohomog(const MATPROP* matrprop, const char* output_file)
         finish_step(s, &matrtn);
         fprintres(out, tn + s.dt, &matrtn, &matrtn_res);
         tn += s.dt;
+        progress_update(&progress, tn);
     }
+    progress_end(&progress);
 }

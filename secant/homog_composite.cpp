@@ -9,6 +9,7 @@
 
 #include "global.h"
 #include "homog.h"
+#include "io/progress.h"
 #include "io/result_file.h"
 #include "loading/loading.h"
 #include "loading/owned_state.h"
@@ -166,6 +167,9 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         nominal_increment(matrprop, s);
     };
 
+    Progress progress;
+    progress_start(&progress, "composite", tf);
+    progress.after_marks = true;
     for (s.tn = 0.0; tf - 1e-10 > s.tn; s.tn += s.dt) {
         s.dt = getdt();
         std::printf("[%g]", s.tn + s.dt);
@@ -188,5 +192,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         copystate(incl.tau.get(), incl.tn.get());
         copystatemacro(macro.tau.get(), macro.tn.get());
         write_lines(files, "a", s.tn + s.dt, macro, matr, incl, false);
+        progress_update(&progress, s.tn + s.dt);
     }
+    progress_end(&progress);
 }

@@ -8,6 +8,8 @@
 #include "global.h"
 #include "homog.h"
 #include "io/entry.h"
+#include "io/progress.h"
+#include "loading/loading.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
 
@@ -30,7 +32,8 @@ const char usage[] =
     "--fields lists every value read from prefix.dat (line, field, value) and\n"
     "  computes nothing.\n"
     "\n"
-    "The input file is described value by value in docs/input_reference.md.\n";
+    "The input file is described value by value in docs/input_reference.md of the\n"
+    "sources (share/doc/mfh_composites/input_reference.md once installed).\n";
 
 // Seconds of processor time between two readings of the process clock.
 double cpu_seconds(std::clock_t start, std::clock_t end)
@@ -49,6 +52,8 @@ void runhomogeneous(const MATPROP* prop, const char* suffix)
 void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 {
     readinput(matrprop, inclprop);
+    // Columns of the result tables: each phase file 36, the composite's 29.
+    warn_study_result_size(tf / getdt(), std::strcmp(homogenization, "on") == 0, 36, 29);
     if (std::strcmp(homogenization, "off") == 0) {
         const std::clock_t start = std::clock();
         runhomogeneous(matrprop, ".res");

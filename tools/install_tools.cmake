@@ -1,6 +1,7 @@
 # Install-time step of the tools (variables set by tools/CMakeLists.txt):
 # each copy gets the module's folder relative to its own and the interpreter
 # that imports matplotlib on its first line.
+include("${MFH_TOOLS_SOURCE_DIR}/write_tools.cmake")
 foreach(dir BINDIR MODULE_DESTINATION)
   if(IS_ABSOLUTE "${MFH_TOOLS_${dir}}")
     set(full_${dir} "${MFH_TOOLS_${dir}}")
@@ -10,13 +11,8 @@ foreach(dir BINDIR MODULE_DESTINATION)
 endforeach()
 file(RELATIVE_PATH module_from_bindir "${full_BINDIR}" "${full_MODULE_DESTINATION}")
 
+file(MAKE_DIRECTORY "${MFH_TOOLS_STAGING_DIR}")
+mfh_write_tools("${MFH_TOOLS_STAGING_DIR}" "${module_from_bindir}")
 foreach(tool ${MFH_TOOLS})
-  file(READ "${MFH_TOOLS_SOURCE_DIR}/${tool}" text)
-  string(REPLACE "_MODULE_DIR = \".\"" "_MODULE_DIR = \"${module_from_bindir}\"" text "${text}")
-  if(MFH_PYTHON)
-    string(REPLACE "#!/usr/bin/env python3" "#!${MFH_PYTHON}" text "${text}")
-  endif()
-  file(WRITE "${MFH_TOOLS_STAGING_DIR}/${tool}" "${text}")
-  file(INSTALL "${MFH_TOOLS_STAGING_DIR}/${tool}" DESTINATION "${full_BINDIR}"
-       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  file(INSTALL "${MFH_TOOLS_STAGING_DIR}/${tool}" DESTINATION "${full_BINDIR}" USE_SOURCE_PERMISSIONS)
 endforeach()

@@ -207,12 +207,20 @@ def stress_name(k):
 
 
 def driving_component(table):
-    """The strain component (0..5) that moves most; engineering shears count half, as tensor components."""
+    """The component (0..5) that does most work, |strain * stress| at its largest over the study: the loaded one,
+    not a lateral strain under a stress held at 0 (engineering shear strain and shear stress make the work of both
+    shear components). Components within a millionth of the largest count as equal and the first one is taken
+    (11 before 22 in equibiaxial tension). A study without stress falls back on the strain that moves most."""
+    def work(k):
+        return max(abs(e * s) for e, s in zip(table.column(strain_name(k)), table.column(stress_name(k))))
+
     def reach(k):
         scale = 0.5 if k >= 3 else 1.0
         return max(abs(v) for v in table.column(strain_name(k))) * scale
 
-    return max(range(6), key=lambda k: (reach(k), -k))
+    measure = work if any(work(k) > 0 for k in range(6)) else reach
+    largest = max(measure(k) for k in range(6))
+    return next(k for k in range(6) if measure(k) >= (1 - 1e-6) * largest)
 
 
 def component_words(k):
@@ -346,9 +354,9 @@ def _figure(plt, panels, path):
         if outsiders is None:
             _draw(ax, curves, xlabel, ylabel, title)
             continue
-        names = " and ".join(c[0] for c in outsiders)
-        _draw(ax, curves, xlabel, ylabel,
-              "at the composite's scale (%s leave%s the frame)" % (names, "" if len(outsiders) > 1 else "s"))
+        # One name fits the title; the legend tells which of several leave.
+        left = outsiders[0][0] + " leaves" if len(outsiders) == 1 else "%d curves leave" % len(outsiders)
+        _draw(ax, curves, xlabel, ylabel, "at the composite's scale (%s the frame)" % left)
         _frame(ax, [c for c in curves if c not in outsiders])
     return save_figure(fig, path)
 

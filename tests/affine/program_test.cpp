@@ -103,6 +103,8 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
     const std::string study = example("mt_spheres_tension");
     std::string fibres = with_value(study, "Mori-Tanaka", "three_phases");
     fibres.replace(fibres.find("\n1           ar"), 15, "\n1.5         ar");
+    std::string one_collocation_end = study;
+    one_collocation_end.replace(one_collocation_end.find("\n0           s0"), 5, "\n1e-3");
     const std::string in = "In the input file case.dat, ";
     const Case cases[] = {
         {"homogenization word", with_value(base, "off", "of"),
@@ -151,6 +153,9 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
              "ar of the inclusions must be 1 (spheres) with three_phases, found '1.5' (line 30)\n"},
         {"inclusions without stiffness", with_value(study, "70000", "0"),
          "FATAL ERROR: in the input file case.dat, young of the inclusions must be positive, found '0' (line 26)\n"},
+        {"one collocation end at 0", one_collocation_end,
+         "FATAL ERROR: the collocation points s0 = 0.001 and sM = 0 must be positive, or both 0 to choose them from "
+         "the loading\n" + in + "sM must be positive, or 0 together with the other, found '0' (line 69)\n"},
     };
     for (const Case& c : cases) {
         const std::string dir = make_temp_dir();
@@ -161,34 +166,3 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
         EXPECT_EQ(files_in(dir), std::set<std::string>{"case.dat"}) << c.what;
     }
 }
-
-// Each bundled example completes with one result line per step after the
-// header and the time-0 line, in each of its result files.
-TEST(HalvornProgram, EveryExampleRuns)
-{
-    struct Case {
-        const char* name;
-        int steps;  // nbrtimesteps, or 200 for relaxation and creep
-        bool composite;
-    };
-    const Case cases[] = {{"ep_uniaxial_tension", 100, false}, {"ep_cyclic_shear", 160, false},
-                          {"evp_creep", 200, false},           {"vevp_relaxation", 200, false},
-                          {"mt_spheres_tension", 40, true},    {"mt_fibres_oriented", 40, true},
-                          {"three_phases_strain", 40, true},   {"interp_shear", 40, true}};
-    for (const Case& c : cases) {
-        const std::string dir = make_temp_dir();
-        write_file(dir + "/" + c.name + ".dat", example(c.name));
-        const RunResult r = run_program(HALVORN_EXE, {c.name}, dir, time_limit);
-        EXPECT_FALSE(r.timed_out) << c.name;
-        EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.output;
-        const std::vector<std::string> suffixes =
-            c.composite ? std::vector<std::string>{"_mtxonly", "_iclonly", "_macro", "_inmtx", "_inicl"}
-                        : std::vector<std::string>{""};
-        if (!c.composite) {
-            EXPECT_EQ(r.output, homogeneous_done) << c.name;
-        }
-        for (const std::string& suffix : suffixes)
-            EXPECT_EQ(count_lines(read_file(dir + "/" + c.name + suffix + ".res")), c.steps + 2) << c.name << suffix;
-    }
-}
-

@@ -31,20 +31,71 @@ TEST(Progress, ResultSizeAndItsWarning)
               "smaller files\n");
 }
 
-// The warning comes before the first step: here the result file cannot be
-// opened (a folder has its name), so the run stops right after it.
-TEST(Progress, HalvornWarnsOfLargeResultsBeforeItsFirstStep)
+namespace {
+
+struct Program {
+    const char* name;
+    const char* exe;
+    const char* examples;
+    const char* homogeneous_example;  // with "nbrtimesteps" standing first on its line
+    const char* composite_example;
+};
+const Program programs[] = {
+    {"halvorn", HALVORN_EXE, HALVORN_EXAMPLES_DIR, "ep_uniaxial_tension", "mt_spheres_tension"},
+    {"drevik", DREVIK_EXE, DREVIK_EXAMPLES_DIR, "vevp_uniaxial_tension", "composite_spheres_tension"}};
+
+std::string with_steps(std::string text, const std::string& steps)
 {
-    const std::string dir = make_temp_dir();
-    std::string text = read_file(std::string(HALVORN_EXAMPLES_DIR) + "/ep_uniaxial_tension.dat");
-    const size_t at = text.find("\n100         nbrtimesteps");
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at + 1, 3, "10000000");
-    write_file(dir + "/case.dat", text);
-    ASSERT_EQ(mkdir((dir + "/case.res").c_str(), 0700), 0);
-    const RunResult r = run_program(HALVORN_EXE, {"case"}, dir, 30);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output, "WARNING: this run will write about 3.2 GB of result files (10000000 steps); lower "
-                        "nbrtimesteps for smaller files\nFATAL ERROR: the result file case.res cannot be opened for "
-                        "writing\n");
+    const size_t end = text.find("nbrtimesteps");
+    const size_t begin = text.rfind('\n', end) + 1;
+    const size_t digits = text.find_first_not_of("0123456789", begin);
+    text.replace(begin, digits - begin, steps);
+    return text;
+}
+
+}  // namespace
+
+// The warning comes before the first step: here the result file cannot be
+// opened (a folder has its name), so the run stops right after it. One line
+// of 23 (halvorn) or 36 (drevik) values of 14 bytes per step.
+TEST(Progress, BothProgramsWarnOfLargeResultsBeforeTheirFirstStep)
+{
+    const char* const sizes[] = {"3.2", "5.0"};
+    for (int k = 0; k < 2; k++) {
+        const Program& p = programs[k];
+        const std::string dir = make_temp_dir();
+        const std::string text = read_file(std::string(p.examples) + "/" + p.homogeneous_example + ".dat");
+        write_file(dir + "/case.dat", with_steps(text, "10000000"));
+        ASSERT_EQ(mkdir((dir + "/case.res").c_str(), 0700), 0);
+        const RunResult r = run_program(p.exe, {"case"}, dir, 30);
+        EXPECT_EQ(r.exit_code, 1) << p.name;
+        EXPECT_EQ(r.output, std::string("WARNING: this run will write about ") + sizes[k] +
+                                " GB of result files (10000000 steps); lower nbrtimesteps for smaller files\n"
+                                "FATAL ERROR: the result file case.res cannot be opened for writing\n")
+            << p.name;
+    }
+}
+
+// On a terminal each of the three runs of a composite study closes with its
+// total time, in the order of the runs; with its output captured the study
+// prints its specified lines alone (no "... " line).
+TEST(Progress, EachRunOfAStudyReportsItsTimeOnATerminalOnly)
+{
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.name);
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/study.dat", read_file(std::string(p.examples) + "/" + p.composite_example + ".dat"));
+        const RunResult shown = run_program_on_terminal(p.exe, {"study"}, dir, 60);
+        ASSERT_EQ(shown.exit_code, 0) << shown.output;
+        size_t at = 0;
+        for (const char* line : {"\n... study_mtxonly.res: done in ", "\nResolution of the matrix alone",
+                                 "\n... study_iclonly.res: done in ", "\nResolution of the inclusions alone",
+                                 "\n... composite: done in ", "\nResolution of the heterogeneous problem"}) {
+            at = ("\n" + shown.output).find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << " in\n" << shown.output;
+        }
+        const RunResult captured = run_program(p.exe, {"study"}, dir, 60);
+        ASSERT_EQ(captured.exit_code, 0) << captured.output;
+        EXPECT_EQ(captured.output.find("... "), std::string::npos) << captured.output;
+    }
 }

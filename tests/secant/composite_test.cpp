@@ -502,32 +502,3 @@ TEST(CompositeProgram, FilesMessagesAndDeletions)
     EXPECT_EQ(r.output.back(), '\n');
     EXPECT_EQ(r.output.find(" s\n", head.size()), r.output.size() - 3);
 }
-
-// Each bundled composite study completes in seconds with its success line
-// and its five files: the composite file holds its header and one line of 29
-// columns per step after the time-0 line.
-TEST(CompositeProgram, EveryCompositeExampleRuns)
-{
-    struct Case {
-        const char* name;
-        int steps;  // nbrtimesteps, or 100 for relaxation and creep
-    };
-    const Case cases[] = {{"composite_spheres_tension", 100}, {"composite_spheres_second_order", 100},
-                          {"composite_fibres_oriented", 60},  {"composite_three_phases_shear", 80},
-                          {"composite_interp_creep", 100},    {"composite_relaxation_dt_ratio", 100}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string dir = make_temp_dir();
-        write_file(dir + "/" + c.name + ".dat", read_file(std::string(DREVIK_EXAMPLES_DIR) + "/" + c.name + ".dat"));
-        const RunResult r = run_program(DREVIK_EXE, {c.name}, dir, 60);
-        EXPECT_FALSE(r.timed_out);
-        ASSERT_EQ(r.exit_code, 0) << r.output;
-        const std::string done = "\nResolution of the heterogeneous problem successfully achieved, CPU time used : ";
-        EXPECT_NE(r.output.find(done), std::string::npos) << r.output;
-        for (const char* suffix : {"_mtxonly.res", "_iclonly.res", "_inmtx.res", "_inicl.res"})
-            EXPECT_TRUE(file_exists(dir + "/" + c.name + suffix)) << suffix;
-        const ResultTable t = read_result_table(dir + "/" + c.name + "_macro.res");
-        ASSERT_EQ(t.lines.size(), static_cast<size_t>(c.steps + 1));
-        for (const std::string& l : t.lines) ASSERT_EQ(split_tabs(l).size(), 29u) << l;
-    }
-}

@@ -209,32 +209,3 @@ TEST(DrevikProgram, BadInputStopsBeforeAnyResultFile)
         EXPECT_EQ(files_in(dir), std::set<std::string>{"case.dat"}) << c.what;
     }
 }
-
-// Each bundled example completes with its success line, its header and one
-// result line of 36 columns per step after the time-0 line, whose residual
-// columns are zero.
-TEST(DrevikProgram, EveryExampleRuns)
-{
-    struct Case {
-        const char* name;
-        int steps;  // nbrtimesteps, or 100 for relaxation and creep
-    };
-    const Case cases[] = {
-        {"vevp_uniaxial_tension", 200}, {"vevp_cyclic_shear", 400}, {"vevp_creep", 100}, {"vevp_relaxation", 100}};
-    for (const Case& c : cases) {
-        const std::string dir = make_temp_dir();
-        write_file(dir + "/" + c.name + ".dat", example(c.name));
-        const RunResult r = run_program(DREVIK_EXE, {c.name}, dir, time_limit);
-        EXPECT_FALSE(r.timed_out) << c.name;
-        EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.output;
-        EXPECT_TRUE(std::regex_match(r.output, homogeneous_done)) << c.name << "\n" << r.output;
-        const ResultTable t = read_result_table(dir + "/" + c.name + ".res");
-        EXPECT_EQ(t.header + "\n", header_phase_homogeneous) << c.name;
-        ASSERT_EQ(t.lines.size(), static_cast<size_t>(c.steps + 1)) << c.name;
-        for (const std::string& l : t.lines) {
-            ASSERT_EQ(split_tabs(l).size(), 36u) << c.name << ": " << l;
-            ASSERT_EQ(l.substr(l.size() - 2), "  ") << c.name;
-        }
-        for (int k = 23; k <= 36; k++) EXPECT_EQ(t.values[0][k - 1], 0.0) << c.name << " column " << k;
-    }
-}

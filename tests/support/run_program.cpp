@@ -12,18 +12,21 @@
 #include <fstream>
 #include <sstream>
 
-RunResult run_program(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-                      double timeout_s)
+namespace {
+
+// Runs exe in a child whose standard output and standard error are `out`, and
+// reads what it writes from `in` until the child's side is closed (end of file
+// on a pipe, EIO on a pseudo-terminal) or the time is up.
+RunResult run_child(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+                    double timeout_s, int in, int out)
 {
     RunResult result;
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return result;
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(pipefd[1], 1);
-        dup2(pipefd[1], 2);
-        close(pipefd[0]);
-        close(pipefd[1]);
+        dup2(out, 1);
+        dup2(out, 2);
+        close(in);
+        close(out);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(exe.c_str()));
@@ -32,7 +35,7 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
         execv(exe.c_str(), argv.data());
         _exit(127);
     }
-    close(pipefd[1]);
+    close(out);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
     char buffer[4096];
     for (;;) {
@@ -42,18 +45,47 @@ RunResult run_program(const std::string& exe, const std::vector<std::string>& ar
             result.timed_out = true;
             break;
         }
-        struct pollfd pfd = {pipefd[0], POLLIN, 0};
+        struct pollfd pfd = {in, POLLIN, 0};
         int ready = poll(&pfd, 1, static_cast<int>(left.count()));
         if (ready < 0) break;
         if (ready == 0) continue;
-        ssize_t got = read(pipefd[0], buffer, sizeof buffer);
+        ssize_t got = read(in, buffer, sizeof buffer);
         if (got <= 0) break;
         result.output.append(buffer, static_cast<size_t>(got));
     }
-    close(pipefd[0]);
+    close(in);
     int status = 0;
     waitpid(pid, &status, 0);
     if (!result.timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    return result;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
+                      double timeout_s)
+{
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return RunResult{};
+    return run_child(exe, args, cwd, timeout_s, pipefd[0], pipefd[1]);
+}
+
+RunResult run_program_on_terminal(const std::string& exe, const std::vector<std::string>& args,
+                                  const std::string& cwd, double timeout_s)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0) return RunResult{};
+    const char* name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int slave = name ? open(name, O_RDWR | O_NOCTTY) : -1;
+    if (slave < 0) {
+        close(master);
+        return RunResult{};
+    }
+    RunResult result = run_child(exe, args, cwd, timeout_s, master, slave);
+    std::string text;
+    for (char c : result.output)
+        if (c != '\r') text += c;
+    result.output = text;
     return result;
 }
 

@@ -18,6 +18,10 @@ struct RunResult {
 // and reported as timed out, so a hang fails the test instead of the suite.
 RunResult run_program(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
                       double timeout_s = 60.0);
+// The same with standard output and standard error on a pseudo-terminal, as a
+// user at a terminal sees them (its line ends "\r\n" are given back as "\n").
+RunResult run_program_on_terminal(const std::string& exe, const std::vector<std::string>& args,
+                                  const std::string& cwd, double timeout_s = 60.0);
 
 // A fresh empty folder under the system temporary folder.
 std::string make_temp_dir();

@@ -9,7 +9,9 @@ import unittest
 PYTHON = sys.executable
 TOOLS_DIR = os.environ.get("MFH_TOOLS_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
 HALVORN = os.environ.get("HALVORN_EXE", "")
+DREVIK = os.environ.get("DREVIK_EXE", "")
 EXAMPLES_DIR = os.environ.get("MFH_EXAMPLES_DIR", os.path.join(os.path.dirname(__file__), "..", "..", "examples"))
+HALVORN_EXAMPLES = os.path.join(EXAMPLES_DIR, "halvorn")
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 sys.path.insert(0, TOOLS_DIR)

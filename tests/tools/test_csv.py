@@ -50,7 +50,7 @@ class CsvOfResultFiles(unittest.TestCase):
     def test_halvorn_files_of_a_composite_and_a_homogeneous_study(self):
         d, (composite, homogeneous) = support.halvorn_studies(
             self, os.path.join(support.HERE, "elastic_spheres.dat"),
-            os.path.join(support.EXAMPLES_DIR, "ep_uniaxial_tension.dat"))
+            os.path.join(support.HALVORN_EXAMPLES, "ep_uniaxial_tension.dat"))
         self.check(os.path.join(d, composite + "_macro.res"), HALVORN_MACRO)
         for suffix in ("_inmtx.res", "_inicl.res", "_mtxonly.res", "_iclonly.res"):
             self.check(os.path.join(d, composite + suffix), HALVORN_PHASE)

@@ -23,8 +23,8 @@ class PlotOfStudies(unittest.TestCase):
     @support.needs_halvorn
     def test_halvorn_composite_and_homogeneous_studies(self):
         d, (composite, homogeneous) = support.halvorn_studies(
-            self, os.path.join(support.EXAMPLES_DIR, "mt_spheres_tension.dat"),
-            os.path.join(support.EXAMPLES_DIR, "ep_uniaxial_tension.dat"))
+            self, os.path.join(support.HALVORN_EXAMPLES, "mt_spheres_tension.dat"),
+            os.path.join(support.HALVORN_EXAMPLES, "ep_uniaxial_tension.dat"))
         # The glass alone carries thirty times the composite's stress: a second
         # panel shows the other curves at the composite's scale.
         self.check_figures(self.plot(os.path.join(d, composite)), os.path.join(d, composite), 2)
@@ -59,6 +59,31 @@ class PlotOfStudies(unittest.TestCase):
         p = os.path.join(d, "none")
         self.assertEqual(r.stdout, "mfh-plot: error: no result files for the prefix %s (neither %s_macro.res nor "
                                    "%s.res)\n" % (p, p, p))
+
+
+class DrivingComponent(unittest.TestCase):
+    """The component drawn is the loaded one, the one doing work, not the strain that moves most."""
+
+    def test_cases(self):
+        # (strains 11..13, stresses 11..13, shear strain 12 (eng.), shear stress 12), component expected
+        cases = [
+            ("equibiaxial: the contraction along 3 is larger, but its stress is held at 0",
+             (0.01, 0.01, -0.014), (50.0, 50.0, 0.0), (0.0, 0.0), 0),
+            ("uniaxial", (0.01, -0.004, -0.004), (30.0, 0.0, 0.0), (0.0, 0.0), 0),
+            ("shear", (0.0, 0.0, 0.0), (0.0, 0.0, 0.0), (0.02, 20.0), 3),
+            ("stress-free: the strain that moves most", (0.001, -0.003, 0.0), (0.0, 0.0, 0.0), (0.0, 0.0), 1),
+        ]
+        for what, normal_strain, normal_stress, shear, expected in cases:
+            with self.subTest(what):
+                d = support.temp_dir(self)
+                path = os.path.join(d, "case.res")
+                rows = []
+                for i, f in enumerate((0.0, 1.0, 2.0)):
+                    row = [float(i)] + [f * v for v in normal_strain] + [f * v for v in normal_stress]
+                    row += [f * shear[0], 0.0, 0.0, f * shear[1], 0.0, 0.0] + [0.0] * 23
+                    rows.append(row)
+                support.write_drevik_file(path, support.DREVIK_HOMOGENEOUS_HEADER, rows, True)
+                self.assertEqual(support.mfhtools.driving_component(support.mfhtools.read_result(path)), expected)
 
 
 if __name__ == "__main__":
