@@ -91,6 +91,19 @@ class SweepWithHalvorn(unittest.TestCase):
                                             "its fields are: behavior of the matrix, young of the matrix, "), r.stdout)
         self.assertFalse(os.path.exists(out))
 
+    def test_input_file_after_the_value_list(self):
+        # A list option swallows the words after it; the input file among them is still the input.
+        d = support.temp_dir(self)
+        prefix = support.copy_input(os.path.join(support.HERE, "elastic_spheres.dat"), d)
+        out = os.path.join(d, "sweep")
+        r = support.tool("mfh-sweep", "--program", support.HALVORN, "-o", out, "--param", "v of the inclusions",
+                         "--values", "0.2", prefix + ".dat", cwd=d)
+        self.assertEqual(r.returncode, 0, r.stdout)
+        self.assertEqual([row["value"] for row in read_summary(out)], ["0.2"])
+        r = support.tool("mfh-sweep", "--param", "v of the inclusions", "--values", "0.2", "0.3", cwd=d)
+        self.assertEqual(r.returncode, 2, r.stdout)
+        self.assertIn("the input file is missing (give it first: mfh-sweep INPUT.dat --param FIELD", r.stdout)
+
 
 # A stand-in for drevik: its own field names, and a composite file in drevik's
 # layout whose stress is E0 times the strain.
