@@ -10,6 +10,21 @@ void compute_thstrn_conc(const double* const* C0, const double* Beta0, const dou
                 [&](const double* const*, const double* const*, double* q) { addtens2(1.0, Beta1, -1.0, Beta0, q); });
 }
 
+namespace {
+
+// Beta_macro += v1 (C1all - C0all) a_eps: the stress-free term's share of the contrast.
+void add_contrast_term(const double* const* C0all, const double* const* C1all, double v1, const double* a_eps,
+                       double* Beta_macro)
+{
+    Mat6 D1;
+    double D1a[6];
+    addtens4(1.0, C1all, -1.0, C0all, D1);
+    contraction42(D1, a_eps, D1a);
+    addtens2(1.0, Beta_macro, v1, D1a, Beta_macro);
+}
+
+}  // namespace
+
 // Beta_macro = v0 Beta0 + v1 Beta1 + v1 (C1all - C0all) a_eps; equal phases
 // give the volume average of the phase terms.
 void homog_tens_thel(const double* const* C0, const double* Beta0, const double* const* C1, const double* Beta1,
@@ -26,12 +41,10 @@ void homog_tens_thel(const double* const* C0, const double* Beta0, const double*
     Mat6 K;
     homog_stiffness(C0all, C1all, v1, B_eps, Cmacro, K);
 
-    Mat6 A_eps, D1;
-    double a_eps[6], D1a[6];
+    Mat6 A_eps;
+    double a_eps[6];
     compute_thstrn_conc(C0all, Beta0, C1all, Beta1, v1, B_eps, A_eps, a_eps);
-    addtens4(1.0, C1all, -1.0, C0all, D1);
-    contraction42(D1, a_eps, D1a);
-    addtens2(1.0, Beta_macro, v1, D1a, Beta_macro);
+    add_contrast_term(C0all, C1all, v1, a_eps, Beta_macro);
 }
 
 // With K = (v0 I + v1 B_eps)^-1: A_eps = B_eps K and Cmacro = (v1 C1all B_eps +
@@ -56,10 +69,5 @@ void thstrn_conc_and_homog(const double* const* C0, const double* Beta0, const d
     contraction44(C1all, A_eps, C1A);
     contraction44(C0all, K, C0K);
     addtens4(v1, C1A, v0, C0K, Cmacro);
-
-    Mat6 D1;
-    double D1a[6];
-    addtens4(1.0, C1all, -1.0, C0all, D1);
-    contraction42(D1, a_eps, D1a);
-    addtens2(1.0, Beta_macro, v1, D1a, Beta_macro);
+    add_contrast_term(C0all, C1all, v1, a_eps, Beta_macro);
 }
