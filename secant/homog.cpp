@@ -20,16 +20,11 @@
 
 namespace {
 // Relaxation starts from the imposed strain, creep from the imposed stress,
-// each with its Hooke counterpart through the instantaneous constants; every
-// other history from rest. The Prony branches start loaded as by an
-// instantaneous step from rest (each carries 2 Gi dev(strn), 3 Kj vol(strn)),
-// or a held strain would drop at once to its long-term stress instead of
-// relaxing.
+// each with its Hooke counterpart through the instantaneous constants and its
+// Prony branches loaded; every other history from rest.
 void initial_state(const MATPROP* mat, STATE* st)
 {
-    if (!imposed_initial_state(mat->E0, mat->nu, st->strn, st->strs)) return;
-    compute_Si(mat, st, 0.0, st->strn, st->Si);  // the branches of a fresh record are at rest
-    compute_SigmaHj(mat, st, 0.0, st->strn, st->Sigma_Hj);
+    if (imposed_initial_state(mat->E0, mat->nu, st->strn, st->strs)) load_branches_instantly(mat, st);
 }
 
 void strain_driven_step(HomogeneousStep& s)

@@ -61,24 +61,12 @@ void write_lines(const ResultFiles& files, const char* mode, double time, MacroR
     fprintres(f.f, time, incl.tn.get(), incl.res.get());
 }
 
-// A phase that starts from a prescribed state has its Prony branches loaded
-// as by an instantaneous step from rest, or a relaxation would drop at once
-// to the long-term stress.
-void load_branches_instantly(const MATPROP* mat, STATE* st)
-{
-    compute_Si(mat, st, 0.0, st->strn, st->Si);  // the branches of a fresh record are at rest
-    compute_SigmaHj(mat, st, 0.0, st->strn, st->Sigma_Hj);
-}
-
-// The end-of-step branch stresses of a phase, from the viscoelastic part of
-// its strain increment.
+// The end-of-step branch stresses of a phase, from its strain increment.
 void advance_branches(const MATPROP* mat, const STATE* tn, double dt, STATE* tau)
 {
-    double dstrnve[6], dstrnve_vol[6], dstrnve_dev[6];
-    for (int i = 0; i < 6; i++) dstrnve[i] = (tau->strn[i] - tn->strn[i]) - (tau->pstrn[i] - tn->pstrn[i]);
-    decomposition_dstrn_ve(dstrnve, dstrnve_vol, dstrnve_dev);
-    compute_SigmaHj(mat, tn, dt, dstrnve_vol, tau->Sigma_Hj);
-    compute_Si(mat, tn, dt, dstrnve_dev, tau->Si);
+    double dstrn[6];
+    addtens2(1, tau->strn, -1, tn->strn, dstrn);
+    advance_branches_by(mat, tn, dt, dstrn, tau);
 }
 
 // The step of the composite: its time, length and increments.

@@ -52,12 +52,7 @@ StepHalving step_halving(HomogeneousStep& s)
 
 void finish_step(const HomogeneousStep& s, STATE* tn)
 {
-    double dstrnp[6], dstrn_ve[6], dstrn_ve_vol[6], dstrn_ve_dev[6];
-    addtens2(1, s.tau->pstrn, -1, tn->pstrn, dstrnp);
-    addtens2(1, s.dstrn, -1, dstrnp, dstrn_ve);
-    decomposition_dstrn_ve(dstrn_ve, dstrn_ve_vol, dstrn_ve_dev);
-    compute_SigmaHj(s.mat, tn, s.dt, dstrn_ve_vol, s.tau->Sigma_Hj);
-    compute_Si(s.mat, tn, s.dt, dstrn_ve_dev, s.tau->Si);
+    advance_branches_by(s.mat, tn, s.dt, s.dstrn, s.tau);
     addtens2(1, tn->strn, 1, s.dstrn, s.tau->strn);
     copystate(s.tau, tn);
 }

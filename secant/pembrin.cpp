@@ -72,8 +72,8 @@ int pembrin(const MATPROP* material, const STATE* tn, const STATE* tn_res, const
         lin.dp = tau->p - tn->p;
         // no deviatoric increment: the return mapping kept the step viscoelastic (dp = 0)
         lin.temp = lin.dstrseq_pred_r != 0 ? 3 * lin.G_tilde * lin.dp / lin.dstrseq_pred_r : 0.0;
-        Mat6 Idev, P;
-        compute_Idev(Idev);
+        const double* const* Idev = Idev_tensor();
+        Mat6 P;
         addtens4(1.0, E_tilde, -2 * lin.G_tilde * lin.temp, Idev, C_sec);
         compute_I(P);
         addtens4(1.0, P, -lin.temp, Idev, P);

@@ -135,8 +135,7 @@ double squared_eqstrs(const MATPROP* material1, double dt, const double* dstrn_r
     if (material1->phase != 0 && material1->phase != 1) return 0.0;
     const double* b = material1->phase == 0 ? Beta0 : Beta1;
     const double G = compute_Gtilde(material1, dt);
-    Mat6 Idev;
-    compute_Idev(Idev);
+    const double* const* Idev = Idev_tensor();
     return 1.5 * contraction242(b, Idev, b) + 6 * G * contraction242(dstrn_r, Idev, b) + 9 * G * G * e;
 }
 

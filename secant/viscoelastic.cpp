@@ -108,6 +108,22 @@ void compute_SigmaHj(const MATPROP* material_prop, const STATE* tn, double dt, c
     advance_branches(3, m->Kj, m->kaj, m->nbrKj, tn->Sigma_Hj, dt, Ivol_tensor(), dstrn_ve, Sigma_Hj);
 }
 
+void advance_branches_by(const MATPROP* material_prop, const STATE* tn, double dt, const double* dstrn, STATE* tau)
+{
+    double dstrnp[6], dstrn_ve[6], dstrn_ve_vol[6], dstrn_ve_dev[6];
+    addtens2(1, tau->pstrn, -1, tn->pstrn, dstrnp);
+    addtens2(1, dstrn, -1, dstrnp, dstrn_ve);
+    decomposition_dstrn_ve(dstrn_ve, dstrn_ve_vol, dstrn_ve_dev);
+    compute_SigmaHj(material_prop, tn, dt, dstrn_ve_vol, tau->Sigma_Hj);
+    compute_Si(material_prop, tn, dt, dstrn_ve_dev, tau->Si);
+}
+
+void load_branches_instantly(const MATPROP* material_prop, STATE* st)
+{
+    compute_Si(material_prop, st, 0.0, st->strn, st->Si);  // the branches of a fresh record are at rest
+    compute_SigmaHj(material_prop, st, 0.0, st->strn, st->Sigma_Hj);
+}
+
 void compute_sum_Siexp(const MATPROP* material_prop, double dt, const double* const* Si, double* sum_Siexp)
 {
     decayed_sum(Si, material_prop->gi, material_prop->nbrGi, dt, nullptr, sum_Siexp);

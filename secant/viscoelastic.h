@@ -24,6 +24,15 @@ void compute_Si(const MATPROP* material_prop, const STATE* tn, double dt, const 
 void compute_SigmaHj(const MATPROP* material_prop, const STATE* tn, double dt, const double* dstrn_ve,
                      double** Sigma_Hj);
 
+// The end-of-step branches of tau for the strain increment dstrn of the step
+// from tn, less its viscoplastic part tau.pstrn - tn.pstrn.
+void advance_branches_by(const MATPROP* material_prop, const STATE* tn, double dt, const double* dstrn, STATE* tau);
+
+// The branches of st loaded as by an instantaneous step from rest to st's
+// strain (each carries 2 Gi dev(strn), 3 Kj vol(strn)): a prescribed start
+// state that would otherwise drop at once to its long-term stress.
+void load_branches_instantly(const MATPROP* material_prop, STATE* st);
+
 // sum_i Si[i] e_i(dt), and sum_i Si[i] (e_i(dt) - e_i(dt_unload)); the same for
 // the bulk branches.
 void compute_sum_Siexp(const MATPROP* material_prop, double dt, const double* const* Si, double* sum_Siexp);
