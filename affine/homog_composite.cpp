@@ -142,9 +142,7 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     };
     StressControl control;
     control.relax_every = 30;
-    control.relax_message =
-        "\n WARNING: Tolerance of the uniaxial tension test modified - NEW toltensiontest: %g [Unit of stress as in "
-        "input file]\n";
+    control.relax_message = composite_relax_message;
     control.max_passes = 300;
     control.axial_share = 1e-6;
     control.central = false;

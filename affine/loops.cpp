@@ -12,6 +12,7 @@
 #include "global.h"
 #include "laplace.h"
 #include "limit_values.h"
+#include "loading/stress_control.h"
 #include "point_concentration.h"
 #include "micromech/micromech.h"
 #include "tensor/fatal.h"
@@ -100,16 +101,6 @@ void write_concentration_diagnostics(const Dstrn1Work* w, double*** lim, double 
     freematrix3D(aepst, nbrtimes, 1);
     freematrix3D(Aepss, nbrcolloc, 1);
     freematrix3D(aepss, nbrcolloc, 1);
-}
-
-// Perturbation of guess component c for the central-difference Jacobian. The
-// additive 1e-10 keeps it away from zero unless the two relative terms cancel
-// it; then a fraction of the largest component is used, so no column vanishes.
-double perturbation(const double* dstrn1, int c)
-{
-    const double h = 0.001 * dstrn1[c] + 1e-6 * dstrn1[0] + 1e-10;
-    if (std::fabs(h) >= 1e-12) return h;
-    return 1e-10 + 1e-6 * maxvectabs(dstrn1, 6);
 }
 
 }  // namespace
@@ -253,7 +244,7 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
     auto jacobian = [&](int n) {
         for (int c = 0; c < 6; c++) {
             for (int i = 0; i < 6; i++) vardstrn1[i] = 0.0;
-            vardstrn1[c] = perturbation(dstrn1, c);
+            vardstrn1[c] = fd_perturbation(dstrn1, c, 1e-6);
             copystate(incltr, &incltrpert);
             copystate(matrtr, &matrtrpert);
             copystatemacro(macrotr, &macrotrpert);
@@ -286,13 +277,7 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
                 if (first_step) {
                     first_step = false;
                 } else if (have_jacobian && maxf <= 0.5 * previous_maxf) {
-                    double dx[6], df[6], Cdx[6];
-                    addtens2(1.0, dstrn1, -1.0, previous_dstrn1, dx);
-                    addtens2(1.0, f, -1.0, previous_f, df);
-                    contraction42(C, dx, Cdx);
-                    const double dxdx = contraction22(dx, dx);
-                    for (int i = 0; i < 6; i++)
-                        for (int j = 0; j < 6; j++) C[i][j] += (df[i] - Cdx[i]) * dx[j] / dxdx;
+                    broyden_update(dstrn1, previous_dstrn1, f, previous_f, C);
                 } else {
                     // A failed perturbed update leaves no usable column: retry the step shorter.
                     if (!jacobian(n)) {

@@ -35,20 +35,6 @@ bool measure_tangent(const StressControl& control, const StepSolve& solve, const
     return true;
 }
 
-// C += (dS - C dE) dE^T / (dE . dE): the secant condition C dE = dS with the
-// least change to C.
-void broyden_update(const double* E, const double* E_before, const double* S, const double* S_before, double** C)
-{
-    double dE[6], dS[6], CdE[6];
-    addtens2(1.0, E, -1.0, E_before, dE);
-    addtens2(1.0, S, -1.0, S_before, dS);
-    const double dEdE = contraction22(dE, dE);
-    if (!(dEdE > 0)) return;
-    contraction42(C, dE, CdE);
-    for (int i = 0; i < 6; i++)
-        for (int j = 0; j < 6; j++) C[i][j] += (dS[i] - CdE[i]) * dE[j] / dEdE;
-}
-
 // The pass before the current one within the step, for Broyden's update.
 struct PreviousPass {
     bool known = false;
@@ -66,6 +52,18 @@ double fd_perturbation(const double* d, int c, double axial_share)
     const double h = 0.001 * d[c] + axial_share * d[0] + 1e-10;
     if (std::fabs(h) >= 1e-12) return h;
     return 1e-10 + 1e-6 * maxvectabs(d, 6);
+}
+
+void broyden_update(const double* E, const double* E_before, const double* S, const double* S_before, double** C)
+{
+    double dE[6], dS[6], CdE[6];
+    addtens2(1.0, E, -1.0, E_before, dE);
+    addtens2(1.0, S, -1.0, S_before, dS);
+    const double dEdE = contraction22(dE, dE);
+    if (!(dEdE > 0)) return;
+    contraction42(C, dE, CdE);
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++) C[i][j] += (dS[i] - CdE[i]) * dE[j] / dEdE;
 }
 
 StressControl homogeneous_stress_control(double toltensiontest, int max_passes, bool central)

@@ -38,6 +38,11 @@ struct StressControl {
 // fraction of the largest slot, so that no column divides by zero.
 double fd_perturbation(const double* d, int c, double axial_share);
 
+// Broyden's update of a Jacobian C of S(E) from the last two points:
+// C += (dS - C dE) dE^T / (dE . dE), the secant condition C dE = dS with the
+// least change to C; nothing when dE is zero.
+void broyden_update(const double* E, const double* E_before, const double* S, const double* S_before, double** C);
+
 // A tangent kept by the driver from pass to pass and step to step: measured
 // when none is known or when a pass failed to halve the residual, otherwise
 // carried on by Broyden's update. Costly solves (a composite's) use it; a
