@@ -14,6 +14,7 @@
 #include "global.h"
 #include "tensor/fatal.h"
 #include "tensor/matrix.h"
+#include "tensor/work_array.h"
 
 namespace {
 
@@ -135,6 +136,9 @@ CollocationInverse& cached_inverse(const double* s, int N)
 // Entries whose right-hand sides are zero at every point (the structural
 // zeros of an isotropic or transversely isotropic concentration) get zero
 // coefficients without the sums.
+// Collocation point counts up to this keep their work storage on the stack.
+constexpr int stack_points = 64;
+
 template <int entries>
 void combine(const double* const* invA, const double* r, int N, int m, int n, double*** btau)
 {
@@ -145,14 +149,8 @@ void combine(const double* const* invA, const double* r, int N, int m, int n, do
         if (nonzero) used[count++] = e;
     }
     // The used entries gathered side by side, for a dense inner loop.
-    constexpr int stack_points = 64;
-    double stack_rc[stack_points * entries];
-    std::vector<double> heap_rc;
-    double* rc = stack_rc;
-    if (N > stack_points) {
-        heap_rc.resize(static_cast<size_t>(N) * entries);
-        rc = heap_rc.data();
-    }
+    WorkArray<double, stack_points * entries> gathered(static_cast<size_t>(N) * entries);
+    double* rc = gathered.data;
     for (int k = 0; k < N; k++)
         for (int u = 0; u < count; u++) rc[k * count + u] = r[static_cast<size_t>(k) * entries + used[u]];
 
@@ -204,17 +202,10 @@ void inverse_Laplace(int m, int n, const double* const* const* Fs, const double*
     // r_k = F*(s_k) - lim1 - lim2/s_k, then b_j = sum_k invA[j][k] r_k, the
     // right-hand sides gathered in one contiguous block (on the stack for the
     // usual point counts: the fit runs twice in every evaluation).
-    constexpr int stack_points = 64;
     const int entries = m * n;
-    double stack_r[stack_points * 36], stack_b[36];
-    std::vector<double> heap_r, heap_b;
-    double *r = stack_r, *bj = stack_b;
-    if (N > stack_points || entries > 36) {
-        heap_r.resize(static_cast<size_t>(N) * entries);
-        heap_b.resize(entries);
-        r = heap_r.data();
-        bj = heap_b.data();
-    }
+    WorkArray<double, stack_points * 36> rhs(static_cast<size_t>(N) * entries);
+    WorkArray<double, 36> row(entries);
+    double *r = rhs.data, *bj = row.data;
     for (int k = 0; k < N; k++) {
         const double inv_s = 1 / s[k];
         double* rk = r + static_cast<size_t>(k) * entries;

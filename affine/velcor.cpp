@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "constbox.h"
 #include "decay.h"
@@ -28,6 +27,7 @@
 #include "tensor/matrix.h"
 #include "tensor/print.h"
 #include "tensor/tensor.h"
+#include "tensor/work_array.h"
 
 namespace {
 
@@ -303,16 +303,10 @@ int velcor_with_compliance(const double* dstrn, const STATE* tn, const double* s
     compute_Hooke(material->young, material->nu, E);
     inverse_or_fatal(E, S, "Singular Hooke's operator in velcor\n");
 
-    // E_i = exp(-s_i tau), F_i = exp(-s_i tn), shared by both integrals.
-    constexpr int stack_points = 64;
-    double stack_decays[2 * stack_points];
-    std::vector<double> heap_decays;
-    double* decays = stack_decays;
-    if (nbrcolloc > stack_points) {
-        heap_decays.resize(2 * static_cast<size_t>(nbrcolloc));
-        decays = heap_decays.data();
-    }
-    double *E_tau = decays, *F_tn = decays + nbrcolloc;
+    // E_i = exp(-s_i tau), F_i = exp(-s_i tn), shared by both integrals (up to
+    // 64 points on the stack).
+    WorkArray<double, 2 * 64> decays(2 * static_cast<size_t>(nbrcolloc));
+    double *E_tau = decays.data, *F_tn = decays.data + nbrcolloc;
     for (int i = 0; i < nbrcolloc; i++) {
         E_tau[i] = decay(s[i] * tau);
         F_tn[i] = decay(s[i] * (tau - dt));

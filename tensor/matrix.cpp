@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include "tensor/fatal.h"
+#include "tensor/work_array.h"
 
 namespace {
 constexpr int stack_limit = 64;
@@ -173,16 +173,8 @@ void inverse6(double** a, double** y, int* error)
 
 void ludcmp(double** a, int n, int* indx, double* d, int* error)
 {
-    // Work storage on the stack for the sizes the programs use (6x6 tensors,
-    // collocation systems of a few tens of points); the heap only beyond.
-    double stack_scale[stack_limit];
-    std::vector<double> heap_scale;
-    double* vv = stack_scale;
-    if (n > stack_limit) {
-        heap_scale.resize(n);
-        vv = heap_scale.data();
-    }
-    crout_factor(a, n, indx, d, error, vv);
+    WorkArray<double, stack_limit> vv(n);
+    crout_factor(a, n, indx, d, error, vv.data);
 }
 
 void lubksb(const double* const* a, int n, const int* indx, double* b) { crout_solve(a, n, indx, b); }
@@ -193,27 +185,15 @@ void inverse(double** a, double** y, int* error, int n)
         inverse6(a, y, error);
         return;
     }
-    double stack_copy[stack_limit * stack_limit];
-    double* stack_rows[stack_limit];
-    double stack_col[stack_limit];
-    int stack_indx[stack_limit];
-    std::vector<double> heap_copy, heap_col;
-    std::vector<double*> heap_rows;
-    std::vector<int> heap_indx;
-    double* copy = stack_copy;
-    double** saved = stack_rows;
-    double* col = stack_col;
-    int* indx = stack_indx;
-    if (n > stack_limit) {
-        heap_copy.resize(static_cast<size_t>(n) * n);
-        heap_rows.resize(n);
-        heap_col.resize(n);
-        heap_indx.resize(n);
-        copy = heap_copy.data();
-        saved = heap_rows.data();
-        col = heap_col.data();
-        indx = heap_indx.data();
-    }
+    const size_t size = static_cast<size_t>(n);
+    WorkArray<double, stack_limit * stack_limit> copy_values(size * size);
+    WorkArray<double*, stack_limit> saved_rows(size);
+    WorkArray<double, stack_limit> column(size);
+    WorkArray<int, stack_limit> pivots(size);
+    double* copy = copy_values.data;
+    double** saved = saved_rows.data;
+    double* col = column.data;
+    int* indx = pivots.data;
     for (int i = 0; i < n; i++) saved[i] = &copy[static_cast<size_t>(i) * n];
 
     for (int i = 0; i < n; i++)
