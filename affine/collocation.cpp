@@ -84,7 +84,7 @@ void check_collocation()
     const double condition = collocation_condition(s.data(), nbrcolloc, &dropped);
     if (dropped > 0)
         std::printf("WARNING: the collocation fit of %d points over %g .. %g has a condition number of %.1e, beyond "
-                    "what double precision resolves to the iteration tolerance: it leaves out the %d combinations of points it cannot tell "
-                    "apart; take fewer points or a wider range\n",
+                    "what double precision resolves to the iteration tolerance: it leaves out the %d combinations of "
+                    "points it cannot tell apart; take fewer points or a wider range\n",
                     nbrcolloc, first, last, condition, dropped);
 }

@@ -90,8 +90,9 @@ void convolution_series(const double* const* A, const double* const* B, const do
     for (int k = 0; k < numbercolloc; k++) {
         const double e = decay(s[k] * dt);
         for (int i = 0; i < 6; i++)
-            intgexpo[k][i] = flush_tiny((1.0 / s[k]) * ((g[i] - e * gtn[i]) + (e - 1.0) * (g[i] - gtn[i]) / (s[k] * dt)) +
-                                        e * intgexpotn[k][i]);
+            intgexpo[k][i] =
+                flush_tiny((1.0 / s[k]) * ((g[i] - e * gtn[i]) + (e - 1.0) * (g[i] - gtn[i]) / (s[k] * dt)) +
+                           e * intgexpotn[k][i]);
         contraction42(btau[k], intgexpo[k], temp);
         accumulate_tens2(s[k], temp, sum);
     }

@@ -37,7 +37,8 @@ void progress_update(Progress* p, double t)
 void progress_end(Progress* p)
 {
     if (!p->shown) return;
-    std::printf("%s... %s: done in %.1f s\n", p->after_marks ? "\n" : "", p->label, seconds_between(p->start, std::chrono::steady_clock::now()));
+    std::printf("%s... %s: done in %.1f s\n", p->after_marks ? "\n" : "", p->label,
+                seconds_between(p->start, std::chrono::steady_clock::now()));
     std::fflush(stdout);
 }
 

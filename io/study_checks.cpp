@@ -13,9 +13,9 @@ void check_homogenization(const InputLog& log, const char* homogenization)
 void check_elasticity(const InputLog& log, const char* phase, const char* modulus_name, double modulus, double nu)
 {
     check_interval(log, named(modulus_name, phase), modulus, positive, "positive", nullptr);
-    if (nu == 0.5)
-        reject(log, named("nu", phase), "between -1 and 0.5, both excluded", "nu = 0.5, Impossible to compute lambda\n");
-    check_interval(log, named("nu", phase), nu, {-1, 0.5, true, true}, "between -1 and 0.5, both excluded", nullptr);
+    constexpr char nu_range[] = "between -1 and 0.5, both excluded";
+    if (nu == 0.5) reject(log, named("nu", phase), nu_range, "nu = 0.5, Impossible to compute lambda\n");
+    check_interval(log, named("nu", phase), nu, {-1, 0.5, true, true}, nu_range, nullptr);
 }
 
 void check_yield_stress(const InputLog& log, const char* phase, double yldstrs)
@@ -50,8 +50,10 @@ void check_viscosity(const InputLog& log, const char* phase, int viscmodel, int 
 void check_relaxation_times(const InputLog& log, const char* phase, const char* name, const double* times, int n,
                             const char* zero_message)
 {
-    for (int i = 0; i < n; i++)
-        check_interval(log, named(name, i, phase), times[i], positive, "positive", times[i] == 0 ? zero_message : nullptr);
+    for (int i = 0; i < n; i++) {
+        const char* message = times[i] == 0 ? zero_message : nullptr;
+        check_interval(log, named(name, i, phase), times[i], positive, "positive", message);
+    }
 }
 
 void check_inclusions(const InputLog& log, const char* homogmodel, double v, double ar, double theta)

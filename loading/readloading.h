@@ -1,7 +1,8 @@
 // The parts of the input file that both programs lay out alike: the
-// viscosity lines of a phase, the orientation of the inclusions, the scheme words, the loading block
-// (history, load, strnratio, nbrcycles, strnrate, tf and the initial-value
-// line), macroop, and the lines testtime, nbrtimesteps, finddstrn1numsch. Each word is checked as soon as it is read, with the
+// viscosity lines of a phase, the orientation of the inclusions, the scheme
+// words, the loading block (history, load, strnratio, nbrcycles, strnrate, tf
+// and the initial-value line), macroop, and the lines testtime, nbrtimesteps,
+// finddstrn1numsch. Each word is checked as soon as it is read, with the
 // message the run would otherwise give when it first met the word. Compiled
 // per program: it writes that program's run parameters.
 #pragma once

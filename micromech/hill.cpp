@@ -11,7 +11,10 @@ namespace {
 bool iso_compliance() { return std::strcmp(macroop, "alliso") == 0 || std::strcmp(macroop, "Piso") == 0; }
 }  // namespace
 
-void compute_hill(const double* const* C0, const MATPROP* inclprop, double** P) { compute_hill_given(C0, nullptr, inclprop, P); }
+void compute_hill(const double* const* C0, const MATPROP* inclprop, double** P)
+{
+    compute_hill_given(C0, nullptr, inclprop, P);
+}
 
 void compute_hill_given(const double* const* C0, const double* const* S0_given, const MATPROP* inclprop, double** P)
 {
