@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "tensor/tensor.h"
+
 namespace {
 
 void push(Anderson* a, const double* x, const double* g)
@@ -15,18 +17,8 @@ void push(Anderson* a, const double* x, const double* g)
     a->count++;
 }
 
-double dot(const double* u, const double* v)
-{
-    double s = 0;
-    for (int k = 0; k < 6; k++) s += u[k] * v[k];
-    return s;
-}
+double dot(const double* u, const double* v) { return contraction22(u, v); }
 
-}  // namespace
-
-void anderson_reset(Anderson* a) { a->count = 0; }
-
-namespace {
 // A residual this many times the best one means the kept differences
 // describe the map far from where it now is: start again from this point.
 constexpr double restart_growth = 10;

@@ -12,8 +12,5 @@ struct Anderson {
     double best = 0;                 // smallest residual norm since the last restart
 };
 
-// Forget the history (after a restart of the iteration).
-void anderson_reset(Anderson* a);
-
 // Record the evaluation g(x) and write the next guess into xnext (may be x).
 void anderson_next(Anderson* a, const double* x, const double* g, double* xnext);
