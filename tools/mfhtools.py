@@ -177,21 +177,22 @@ def study_prefix(argument):
     return argument
 
 
-def study_files(prefix):
-    """(legend, path) of every result file of the study, the composite's or the one of a homogeneous run."""
-    if os.path.exists(prefix + "_macro.res"):
-        return [(legend, prefix + s) for s, legend in COMPOSITE_FILES if os.path.exists(prefix + s)]
-    if os.path.exists(prefix + ".res"):
-        return [("homogeneous material", prefix + ".res")]
-    raise ToolError("no result files for the prefix %s (neither %s_macro.res nor %s.res)" % (prefix, prefix, prefix))
-
-
 def main_result_path(prefix):
     """The composite's file of a composite study, else the homogeneous one; None when neither exists."""
     for suffix in ("_macro.res", ".res"):
         if os.path.exists(prefix + suffix):
             return prefix + suffix
     return None
+
+
+def study_files(prefix):
+    """(legend, path) of every result file of the study, the composite's or the one of a homogeneous run."""
+    main = main_result_path(prefix)
+    if main is None:
+        raise ToolError("no result files for the prefix %s (neither %s_macro.res nor %s.res)" % (prefix, prefix, prefix))
+    if main == prefix + ".res":
+        return [("homogeneous material", main)]
+    return [(legend, prefix + s) for s, legend in COMPOSITE_FILES if os.path.exists(prefix + s)]
 
 
 # ---------------------------------------------------------------------------
