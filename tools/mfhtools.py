@@ -219,9 +219,11 @@ def driving_component(table):
         scale = 0.5 if k >= 3 else 1.0
         return max(abs(v) for v in table.column(strain_name(k))) * scale
 
-    measure = work if any(work(k) > 0 for k in range(6)) else reach
-    largest = max(measure(k) for k in range(6))
-    return next(k for k in range(6) if measure(k) >= (1 - 1e-6) * largest)
+    measures = [work(k) for k in range(6)]
+    if not any(m > 0 for m in measures):
+        measures = [reach(k) for k in range(6)]
+    largest = max(measures)
+    return next(k for k in range(6) if measures[k] >= (1 - 1e-6) * largest)
 
 
 def component_words(k):
