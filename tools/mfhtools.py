@@ -430,8 +430,8 @@ def list_fields(program, input_path, timeout=60):
     except subprocess.TimeoutExpired:
         raise ToolError("%s --fields %s did not answer within %d s" % (program, prefix, timeout))
     if run.returncode != 0:
-        last = run.stdout.strip().splitlines()[-1:] or ["(no message)"]
-        raise ToolError("%s --fields cannot read %s: %s" % (os.path.basename(program), input_path, last[0].strip()))
+        raise ToolError("%s --fields cannot read %s: %s" % (os.path.basename(program), input_path,
+                                                            last_line(run.stdout) or "(no message)"))
     fields = []
     for line in run.stdout.splitlines():
         parts = line.split("\t")
@@ -517,14 +517,20 @@ def run_cases(folders, program, prefix, parallel_args, joblog):
     return status
 
 
+def last_line(text):
+    """The last line of text that is not blank, stripped; None when there is none."""
+    lines = [l.strip() for l in text.splitlines() if l.strip()]
+    return lines[-1] if lines else None
+
+
 def last_message(path):
     """The last non-empty line of a run's log, the message a failed run ends with."""
     try:
         with open(path, errors="replace") as f:
-            lines = [l.strip() for l in f.read().splitlines() if l.strip()]
+            text = f.read()
     except OSError:
         return "no log"
-    return lines[-1] if lines else "no output"
+    return last_line(text) or "no output"
 
 
 def plot_sweep(parameter, cases, strains, path):
