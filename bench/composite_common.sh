@@ -1,5 +1,17 @@
-# Pieces of the composite benchmarks of both programs (sourced by
-# composite_run.sh and drevik_composite_run.sh): they read $exe and $runs.
+# Pieces of the composite benchmarks of both programs, sourced by
+# composite_run.sh and drevik_composite_run.sh.
+
+# Program [build-dir] [runs] (defaults: build-release, 5): sets $exe and $runs
+# and moves into a work folder removed at exit.
+composite_setup() {
+    build=${2:-build-release}
+    runs=${3:-5}
+    exe=$(cd "$build" && pwd)/$1
+    [ -x "$exe" ] || { echo "no $1 in $build: build it first (see the top of this script)"; exit 1; }
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    cd "$work"
+}
 
 best_ms() {  # best wall time of $runs runs of "$exe $1", in ms
     i=0
@@ -20,6 +32,20 @@ report_evaluations() {
     # calls are recorded at each caller: sum them over every call site
     total=$(awk -v f="$2" '$0 ~ "^cfn=.*" f "\\(" { getline; split($1, a, "="); n += a[2] } END { print n + 0 }' cg.out)
     echo "  evaluations of the prediction: $total, $(awk -v t="$total" -v s="$3" 'BEGIN { printf "%.1f", t / s }') per step"
+}
+
+# The study $1 (a .dat file) with the fixed-point and the Newton-Raphson
+# iteration: its wall time and the evaluations of the function $2 per step;
+# $3, if given, closes the parenthesis after the step count.
+report_schemes() {
+    study=$(basename "$1" .dat)
+    for scheme in FP NR; do
+        sed "s/^FP  /$scheme  /" "$1" >"$study$scheme.dat"
+        "$exe" "$study$scheme" >/dev/null
+        steps=$(($(wc -l <"$study${scheme}_macro.res") - 2))
+        echo "$study, $scheme: best of $runs runs $(best_ms "$study$scheme") ms for the whole study ($steps composite steps${3:-})"
+        report_evaluations "$study$scheme" "$2" "$steps"
+    done
 }
 
 report_peak_memory() {  # of every example in the folder $1

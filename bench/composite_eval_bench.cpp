@@ -1,8 +1,6 @@
 // Cost of one evaluation of the affine homogenization step (two linearization
 // boxes, the concentration tensors at every collocation point, both fits and
 // the convolution), and a check that it allocates nothing on the heap.
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -14,8 +12,7 @@
 #include "state.h"
 #include "tensor/matrix.h"
 #include "tests/affine/run_parameters.h"
-
-#include "tests/support/heap_counter.h"
+#include "bench/heap_bench.h"
 
 namespace {
 
@@ -64,16 +61,11 @@ void BM_compute_dstrn1tr(benchmark::State& bench)
 
     Dstrn1Work work;
     mallocdstrn1work(&work);
-    long allocations = 0;
-    for (auto _ : bench) {
-        const long before = heap_allocations;
+    run_counting_allocations(bench, "heap_allocations_per_evaluation", [&] {
         compute_dstrn1tr_in(&work, &incl.mat, &matr.mat, dstrnmacro, dstrn1, tn, dt, &it0, &itn, &itr, &mt0, &mtn, &mtr,
                             &Mt0, &Mtn, &Mtr, lim, lim1H, 1, dstrn1tr);
-        allocations += heap_allocations - before;
         benchmark::DoNotOptimize(dstrn1tr);
-    }
-    bench.counters["heap_allocations_per_evaluation"] =
-        benchmark::Counter(static_cast<double>(allocations) / bench.iterations());
+    });
     freedstrn1work(&work);
     for (STATE* s : {&mt0, &mtn, &mtr, &it0, &itn, &itr}) freestate(s);
     for (STATEMACRO* s : {&Mt0, &Mtn, &Mtr}) freestatemacro(s);

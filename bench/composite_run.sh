@@ -15,25 +15,11 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build-release}
-runs=${2:-5}
-exe=$(cd "$build" && pwd)/halvorn
-[ -x "$exe" ] || { echo "no halvorn in $build: build it first (see the top of this script)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
 . "$here/composite_common.sh"
+composite_setup halvorn "$@"
 
-cd "$work"
 for source in "$here/../examples/halvorn/mt_spheres_tension.dat" "$here/composite_tension.dat"; do
-    study=$(basename "$source" .dat)
-    for scheme in FP NR; do
-        sed "s/^FP  /$scheme  /" "$source" >"$study$scheme.dat"
-        "$exe" "$study$scheme" >/dev/null
-        steps=$(($(wc -l <"$study${scheme}_macro.res") - 2))
-        echo "$study, $scheme: best of $runs runs $(best_ms "$study$scheme") ms for the whole study ($steps composite steps)"
-        report_evaluations "$study$scheme" compute_dstrn1tr_in "$steps"
-    done
+    report_schemes "$source" compute_dstrn1tr_in
 done
 
 report_peak_memory "$here/../examples/halvorn"

@@ -17,23 +17,9 @@
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build-release}
-runs=${2:-5}
-exe=$(cd "$build" && pwd)/drevik
-[ -x "$exe" ] || { echo "no drevik in $build: build it first (see the top of this script)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 . "$here/composite_common.sh"
+composite_setup drevik "$@"
 
-cd "$work"
-source="$here/../examples/drevik/composite_spheres_tension.dat"
-study=$(basename "$source" .dat)
-for scheme in FP NR; do
-    sed "s/^FP  /$scheme  /" "$source" >"$study$scheme.dat"
-    "$exe" "$study$scheme" >/dev/null
-    steps=$(($(wc -l <"$study${scheme}_macro.res") - 2))
-    echo "$study, $scheme: best of $runs runs $(best_ms "$study$scheme") ms for the whole study ($steps composite steps; target for FP: < 150 ms)"
-    report_evaluations "$study$scheme" compute_dstrn1tr_r "$steps"
-done
+report_schemes "$here/../examples/drevik/composite_spheres_tension.dat" compute_dstrn1tr_r "; target for FP: < 150 ms"
 
 report_peak_memory "$here/../examples/drevik"

@@ -2,8 +2,6 @@
 // both phases, the concentration and homogenized operators of the secant
 // moduli) and of one whole iteration with each scheme, and a check that
 // neither allocates on the heap.
-#include <benchmark/benchmark.h>
-
 #include <cstring>
 
 #include "global.h"
@@ -12,7 +10,7 @@
 #include "state.h"
 #include "tensor/tensor.h"
 #include "tests/secant/composite_step.h"
-#include "tests/support/heap_counter.h"
+#include "bench/heap_bench.h"
 
 namespace {
 
@@ -59,18 +57,13 @@ void BM_compute_dstrn1tr_r(benchmark::State& bench)
 {
     Study s("FP");
     double dstrn1tr_r[6];
-    long allocations = 0;
-    for (auto _ : bench) {
-        const long before = heap_allocations;
+    run_counting_allocations(bench, "heap_allocations_per_evaluation", [&] {
         compute_dstrn1tr_r(&s.incl.mat, &s.matr.mat, s.dstrnmacro_r, s.step.olddstrn1_r, 18.3, 0.3, 0.3,
                            s.step.incltn.get(), s.step.inclres.get(), s.step.incltr.get(), s.step.matrtn.get(),
                            s.step.matrres.get(), s.step.matrtr.get(), s.step.macrotn.get(), s.step.macrores.get(),
                            s.step.macrotr.get(), dstrn1tr_r);
-        allocations += heap_allocations - before;
         benchmark::DoNotOptimize(dstrn1tr_r);
-    }
-    bench.counters["heap_allocations_per_evaluation"] =
-        benchmark::Counter(static_cast<double>(allocations) / bench.iterations());
+    });
 }
 BENCHMARK(BM_compute_dstrn1tr_r)->Unit(benchmark::kMicrosecond);
 
@@ -78,15 +71,10 @@ BENCHMARK(BM_compute_dstrn1tr_r)->Unit(benchmark::kMicrosecond);
 void BM_computestrsmacro(benchmark::State& bench, const char* scheme)
 {
     Study s(scheme);
-    long allocations = 0;
-    for (auto _ : bench) {
-        const long before = heap_allocations;
+    run_counting_allocations(bench, "heap_allocations_per_iteration", [&] {
         const int ok = s.step.solve(18.3, 0.3, s.dstrnmacro_r, "fromlocal", &s.scratch);
-        allocations += heap_allocations - before;
         benchmark::DoNotOptimize(ok);
-    }
-    bench.counters["heap_allocations_per_iteration"] =
-        benchmark::Counter(static_cast<double>(allocations) / bench.iterations());
+    });
 }
 BENCHMARK_CAPTURE(BM_computestrsmacro, FP, "FP")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_computestrsmacro, NR, "NR")->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,4 @@
 // What a file accepted by halvorn's reader must give, whatever it held.
-#include <cstring>
-
 #include "fuzz/checks_loading.h"
 #include "fuzz/fuzz_support.h"
 #include "global.h"
@@ -11,8 +9,6 @@ namespace {
 // Reads every entry so that a wrong allocation size shows as an overflow.
 void touch_spectra(const MATPROP* p)
 {
-    FUZZ_CHECK(p->nbrGi >= 0 && p->nbrGi <= max_input_count);
-    FUZZ_CHECK(p->nbrKj >= 0 && p->nbrKj <= max_input_count);
     volatile double sum = 0;
     for (int i = 0; i <= p->nbrGi; i++) sum = sum + p->Gi[i];
     for (int i = 0; i < p->nbrGi; i++) sum = sum + p->gi[i];
@@ -25,15 +21,11 @@ void touch_spectra(const MATPROP* p)
 void check_input(const MATPROP* matr, const MATPROP* incl)
 {
     check_shared_run_parameters();
+    check_shared_phases(matr, incl);
     FUZZ_CHECK(terminated(matr->behavior, sizeof matr->behavior));
     FUZZ_CHECK(terminated(incl->behavior, sizeof incl->behavior));
     touch_spectra(matr);
     touch_spectra(incl);
-    FUZZ_CHECK(max_nbrGi == (matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi));
-    FUZZ_CHECK(max_nbrKj == (matr->nbrKj > incl->nbrKj ? matr->nbrKj : incl->nbrKj));
-    const double v_matrix = 1 - incl->v;
-    FUZZ_CHECK(matr->v == v_matrix || (matr->v != matr->v && v_matrix != v_matrix));  // NaN in, NaN out
-    FUZZ_CHECK(matr->ar == 0 && matr->orient[0] == 0 && matr->orient[1] == 0 && matr->orient[2] == 0);
     FUZZ_CHECK(is(computestrs, "fromlocalstrs"));
     FUZZ_CHECK(nbrcolloc >= 2 && nbrcolloc <= max_input_count);
     // A phase that will be computed can be: positive stiffness, admissible nu and yield stress.

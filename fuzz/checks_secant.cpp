@@ -1,6 +1,4 @@
 // What a file accepted by drevik's reader must give, whatever it held.
-#include <cstring>
-
 #include "fuzz/checks_loading.h"
 #include "fuzz/fuzz_support.h"
 #include "global.h"
@@ -13,8 +11,6 @@ namespace {
 // instantaneous ones leave.
 void check_spectra(const MATPROP* p)
 {
-    FUZZ_CHECK(p->nbrGi >= 0 && p->nbrGi <= max_input_count);
-    FUZZ_CHECK(p->nbrKj >= 0 && p->nbrKj <= max_input_count);
     double sumGi = 0, sumKj = 0;
     for (int i = 0; i < p->nbrGi; i++) {
         sumGi += p->Gi[i];
@@ -44,14 +40,10 @@ void check_computable(const MATPROP* p)
 void check_input(const MATPROP* matr, const MATPROP* incl)
 {
     check_shared_run_parameters();
+    check_shared_phases(matr, incl);
     check_spectra(matr);
     check_spectra(incl);
     FUZZ_CHECK(matr->phase == 0 && incl->phase == 1);
-    FUZZ_CHECK(max_nbrGi == (matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi));
-    FUZZ_CHECK(max_nbrKj == (matr->nbrKj > incl->nbrKj ? matr->nbrKj : incl->nbrKj));
-    const double v_matrix = 1 - incl->v;
-    FUZZ_CHECK(matr->v == v_matrix || (matr->v != matr->v && v_matrix != v_matrix));
-    FUZZ_CHECK(matr->ar == 0 && matr->orient[0] == 0 && matr->orient[1] == 0 && matr->orient[2] == 0);
     FUZZ_CHECK(is(computestrs, "fromlocal") || is(computestrs, "frommacro"));
     FUZZ_CHECK(stat_moment == 1 || stat_moment == 2);
     check_computable(matr);

@@ -3,12 +3,6 @@
 #include "homog.h"
 
 const char* const program_name = "halvorn";
-const bool study_completes = true;
-
-std::vector<std::string> study_runs(const std::string& prefix)
-{
-    return {prefix + "_mtxonly.res", prefix + "_iclonly.res", "composite"};
-}
 
 void evpnohomog(const MATPROP* matrprop, const char* output_file)
 {

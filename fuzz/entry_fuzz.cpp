@@ -45,13 +45,8 @@ std::vector<std::string> expected_runs(Asked what, const std::string& prefix)
 {
     if (what != Asked::run) return {};
     if (std::strcmp(homogenization, "off") == 0) return {prefix + ".res"};
-    if (std::strcmp(homogenization, "on") == 0) return study_runs(prefix);
+    if (std::strcmp(homogenization, "on") == 0) return {prefix + "_mtxonly.res", prefix + "_iclonly.res", "composite"};
     return {};
-}
-
-bool mode_completes()
-{
-    return std::strcmp(homogenization, "off") == 0 || (std::strcmp(homogenization, "on") == 0 && study_completes);
 }
 
 bool starts(const std::vector<std::string>& whole, const std::vector<std::string>& part)
@@ -114,9 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(std::strcmp(filenameprefix, prefix.c_str()) == 0);
     const std::vector<std::string> expected = expected_runs(what, prefix);
     FUZZ_CHECK(starts(expected, runs));
-    // A run that returns has made every run of its mode, and only the modes
-    // that complete return.
-    if (!stopped && what == Asked::run) FUZZ_CHECK(runs == expected && mode_completes());
+    // A run that returns has made every run of its mode, and only "off" and "on" return.
+    if (!stopped && what == Asked::run) FUZZ_CHECK(runs == expected && !expected.empty());
     if (!stopped && what != Asked::run) FUZZ_CHECK(runs.empty());
     FUZZ_CHECK(lowest_free_fd() == free_fd);  // the input file was closed
     unlink(file.c_str());

@@ -20,10 +20,8 @@ seeds=$build/seeds
 rm -rf "$seeds"
 mkdir -p "$build/artifacts"
 for program in halvorn drevik; do
-  examples=examples/halvorn
-  [ "$program" = drevik ] && examples=examples/drevik
   mkdir -p "$seeds/${program}_input" "$seeds/${program}_entry"
-  for f in "$examples"/*.dat; do
+  for f in examples/"$program"/*.dat; do
     name=$(basename "$f" .dat)
     cp "$f" "$seeds/${program}_input/$name"
     { printf '\001%s\n' "$name"; cat "$f"; } >"$seeds/${program}_entry/$name"

@@ -177,21 +177,22 @@ def study_prefix(argument):
     return argument
 
 
-def study_files(prefix):
-    """(legend, path) of every result file of the study, the composite's or the one of a homogeneous run."""
-    if os.path.exists(prefix + "_macro.res"):
-        return [(legend, prefix + s) for s, legend in COMPOSITE_FILES if os.path.exists(prefix + s)]
-    if os.path.exists(prefix + ".res"):
-        return [("homogeneous material", prefix + ".res")]
-    raise ToolError("no result files for the prefix %s (neither %s_macro.res nor %s.res)" % (prefix, prefix, prefix))
-
-
 def main_result_path(prefix):
     """The composite's file of a composite study, else the homogeneous one; None when neither exists."""
     for suffix in ("_macro.res", ".res"):
         if os.path.exists(prefix + suffix):
             return prefix + suffix
     return None
+
+
+def study_files(prefix):
+    """(legend, path) of every result file of the study, the composite's or the one of a homogeneous run."""
+    main = main_result_path(prefix)
+    if main is None:
+        raise ToolError("no result files for the prefix %s (neither %s_macro.res nor %s.res)" % (prefix, prefix, prefix))
+    if main == prefix + ".res":
+        return [("homogeneous material", main)]
+    return [(legend, prefix + s) for s, legend in COMPOSITE_FILES if os.path.exists(prefix + s)]
 
 
 # ---------------------------------------------------------------------------
@@ -218,9 +219,11 @@ def driving_component(table):
         scale = 0.5 if k >= 3 else 1.0
         return max(abs(v) for v in table.column(strain_name(k))) * scale
 
-    measure = work if any(work(k) > 0 for k in range(6)) else reach
-    largest = max(measure(k) for k in range(6))
-    return next(k for k in range(6) if measure(k) >= (1 - 1e-6) * largest)
+    measures = [work(k) for k in range(6)]
+    if not any(m > 0 for m in measures):
+        measures = [reach(k) for k in range(6)]
+    largest = max(measures)
+    return next(k for k in range(6) if measures[k] >= (1 - 1e-6) * largest)
 
 
 def component_words(k):
@@ -427,8 +430,8 @@ def list_fields(program, input_path, timeout=60):
     except subprocess.TimeoutExpired:
         raise ToolError("%s --fields %s did not answer within %d s" % (program, prefix, timeout))
     if run.returncode != 0:
-        last = run.stdout.strip().splitlines()[-1:] or ["(no message)"]
-        raise ToolError("%s --fields cannot read %s: %s" % (os.path.basename(program), input_path, last[0].strip()))
+        raise ToolError("%s --fields cannot read %s: %s" % (os.path.basename(program), input_path,
+                                                            last_line(run.stdout) or "(no message)"))
     fields = []
     for line in run.stdout.splitlines():
         parts = line.split("\t")
@@ -514,14 +517,20 @@ def run_cases(folders, program, prefix, parallel_args, joblog):
     return status
 
 
+def last_line(text):
+    """The last line of text that is not blank, stripped; None when there is none."""
+    lines = [l.strip() for l in text.splitlines() if l.strip()]
+    return lines[-1] if lines else None
+
+
 def last_message(path):
     """The last non-empty line of a run's log, the message a failed run ends with."""
     try:
         with open(path, errors="replace") as f:
-            lines = [l.strip() for l in f.read().splitlines() if l.strip()]
+            text = f.read()
     except OSError:
         return "no log"
-    return lines[-1] if lines else "no output"
+    return last_line(text) or "no output"
 
 
 def plot_sweep(parameter, cases, strains, path):
