@@ -432,12 +432,8 @@ TEST_F(ReadInput, EveryTruncationIsReportedOrDefaulted)
                 freematprop(&matr);
                 freematprop(&incl);
             } else {
-                EXPECT_EXIT(
-                    {
-                        dup2(2, 1);
-                        readinput(&matr, &incl);
-                    },
-                    ::testing::ExitedWithCode(1), "FATAL ERROR: the input file .*case.dat ends before [a-zA-Z]")
+                EXPECT_FATAL_MATCHING(readinput(&matr, &incl),
+                                      "FATAL ERROR: the input file .*case.dat ends before [a-zA-Z]")
                     << "cut in line " << k << " at " << cut;
             }
         }

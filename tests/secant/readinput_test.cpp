@@ -259,12 +259,8 @@ TEST_F(ReadInput, EveryTruncationIsReported)
                     EXPECT_STREQ(finddstrn1numsch, "NR");
                     release();
                 } else {
-                    EXPECT_EXIT(
-                        {
-                            dup2(2, 1);
-                            readinput(&matr, &incl);
-                        },
-                        ::testing::ExitedWithCode(1), "^FATAL ERROR: the input file .*case.dat ends before [a-zA-Z]")
+                    EXPECT_FATAL_MATCHING(readinput(&matr, &incl),
+                                          "^FATAL ERROR: the input file .*case.dat ends before [a-zA-Z]")
                         << hist << " cut in line " << k << " at " << cut;
                 }
             }
@@ -392,13 +388,7 @@ TEST_F(ReadInput, EachBadValueStopsWithItsMessage)
         write(fixture::render(f, Style::bare));
         std::string message = c.message[0] == ',' ? fatal_in().substr(0, fatal_in().size() - 2) + c.message : c.message;
         for (size_t at; (at = message.find("{F}")) != std::string::npos;) message.replace(at, 3, datfile());
-        EXPECT_EXIT(
-            {
-                dup2(2, 1);
-                readinput(&matr, &incl);
-            },
-            ::testing::ExitedWithCode(1), "^" + regex_literal(message) + "$")
-            << c.slot << " = " << c.value;
+        EXPECT_FATAL_EXACT(readinput(&matr, &incl), message) << c.slot << " = " << c.value;
     }
 }
 
