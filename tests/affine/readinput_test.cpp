@@ -120,10 +120,7 @@ TEST_F(ReadInput, CommentsFreeTextAndEmptyLinesReadTheSame)
         std::vector<std::string> seen;
         std::vector<std::string> texts;
         for (Style style : {Style::bare, Style::commented, Style::spaced}) texts.push_back(fixture::render(f, style));
-        // Line ends written as CR LF by another system.
-        std::string crlf;
-        for (char c : texts[1]) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        texts.push_back(crlf);
+        texts.push_back(input_layout::with_crlf(texts[1]));
         for (const std::string& text : texts) {
             read(text);
             seen.push_back(record_text(matr) + " | " + record_text(incl) + " | " + run_parameters_text());

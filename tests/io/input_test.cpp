@@ -16,6 +16,7 @@
 
 #include "io/input.h"
 #include "io/result_file.h"
+#include "tests/support/input_layout.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -32,13 +33,6 @@ struct OpenText {
     }
 };
 
-std::string with_crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
-
 }  // namespace
 
 // Each value is logged with the line it stands on, whatever white space,
@@ -46,7 +40,7 @@ std::string with_crlf(const std::string& text)
 TEST(InputPrimitives, LogsEachValueWithItsLine)
 {
     const std::string text = "title\n\n  \n12.5   a comment\nword\n\n\n7\n";
-    for (const std::string& t : {text, with_crlf(text)}) {
+    for (const std::string& t : {text, input_layout::with_crlf(text)}) {
         OpenText f(t);
         std::vector<InputField> fields;
         f.in.fields = &fields;

@@ -56,6 +56,14 @@ inline std::string render(const std::string& layout, const Slots& slots, Style s
     return out.str();
 }
 
+// The text with its line ends written as CR LF, as by another system.
+inline std::string with_crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
 // A spectrum as written: the count token, then nmoduli moduli from
 // first_modulus up by 1, then count times first_time, 2 first_time, ...
 inline std::string spectrum(const std::string& count_token, int count, int nmoduli, double first_modulus,
