@@ -75,28 +75,24 @@ TEST(InputPrimitives, BadTokenNamesItsLine)
 TEST(InputPrimitives, SpectrumWithAndWithoutLongTermModulus)
 {
     const SpectrumNames names{"nbrGi", "Gi", "gi"};
-    {
-        OpenText f("~\n2\n10\n20\n30\n1\n2\n");
+    struct Case {
+        const char* text;
+        bool long_term;
+        std::vector<double> moduli, times;  // the count + long_term moduli, the count times
+    };
+    const Case cases[] = {
+        {"~\n2\n10\n20\n30\n1\n2\n", true, {10, 20, 30}, {1, 2}},
+        {"~\n2\n20\n30\n1\n2\n", false, {20, 30}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.long_term ? "with the long-term modulus" : "without it");
+        OpenText f(c.text);
         int n = -1;
         double *moduli = nullptr, *times = nullptr;
-        readspectrum(f.in, "matrix", names, true, &n, &moduli, &times);
+        readspectrum(f.in, "matrix", names, c.long_term, &n, &moduli, &times);
         EXPECT_EQ(n, 2);
-        EXPECT_EQ(moduli[0], 10);
-        EXPECT_EQ(moduli[2], 30);
-        EXPECT_EQ(times[1], 2);
-        std::free(moduli);
-        std::free(times);
-    }
-    {
-        OpenText f("~\n2\n20\n30\n1\n2\n");
-        int n = -1;
-        double *moduli = nullptr, *times = nullptr;
-        readspectrum(f.in, "matrix", names, false, &n, &moduli, &times);
-        EXPECT_EQ(n, 2);
-        EXPECT_EQ(moduli[0], 20);
-        EXPECT_EQ(moduli[1], 30);
-        EXPECT_EQ(times[0], 1);
-        EXPECT_EQ(times[1], 2);
+        for (size_t i = 0; i < c.moduli.size(); i++) EXPECT_EQ(moduli[i], c.moduli[i]) << "modulus " << i;
+        for (size_t i = 0; i < c.times.size(); i++) EXPECT_EQ(times[i], c.times[i]) << "time " << i;
         std::free(moduli);
         std::free(times);
     }
