@@ -350,13 +350,6 @@ void fast_flow_tension(Phase* matr, Phase* incl)
     incl->norton(1e2, 3);
     spheres(matr, incl, 0.25);
 }
-
-int count_of(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
 }  // namespace
 
 // Twenty points crowded into two decades, missing the long end of the

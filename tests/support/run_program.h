@@ -31,6 +31,8 @@ bool file_exists(const std::string& path);
 
 // What fn prints on standard output.
 std::string capture_stdout(const std::function<void()>& fn);
+// How many times `what` stands in text, overlaps included.
+int count_of(const std::string& text, const std::string& what);
 
 // The extended regular expression that matches text literally.
 std::string regex_literal(const std::string& text);
