@@ -223,14 +223,15 @@ Study evp_spheres(double v)
 // 0, and its curve rises and bends smoothly.
 TEST(EvpMatrixElasticSpheres, TensionIsBoundedMonotonicAndSmooth)
 {
+    const double fractions[] = {0.1, 0.25, 0.4};
     std::vector<CompositeRun> runs;
-    for (double v : {0.1, 0.25, 0.4}) {
+    for (double v : fractions) {
         runs.push_back(run_drevik(evp_spheres(v)));
         expect_success(runs.back(), 101);
     }
     for (size_t k = 0; k < runs.size(); k++) {
         const CompositeRun& r = runs[k];
-        const Study s = evp_spheres(k == 0 ? 0.1 : k == 1 ? 0.25 : 0.4);
+        const Study s = evp_spheres(fractions[k]);
         const auto mt = elastic_mt(s);
         const double E_mt = lve::young_of(mt.k, mt.mu);
         for (size_t i = 1; i < r.macro.size(); i++) {
