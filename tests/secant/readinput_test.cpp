@@ -183,34 +183,11 @@ TEST_F(ReadInput, CountsTakeABasePrefix)
 // matrix's nu (0.3), pure-strain relaxation 0.45.
 TEST_F(ReadInput, InitialValueLine)
 {
-    const double r2 = 1.4142135623730951;
-    struct Case {
-        const char* history;
-        const char* load;
-        double strn[6];
-        double strs[6];
-    };
-    // One multiplication of the read value each: equality within 4 ulps.
-    const Case cases[] = {
-        {"relaxation", "strain", {0.01, -0.0045, -0.0045, 0, 0, 0}, {}},
-        {"relaxation", "uniaxial_1", {0.01, -0.003, -0.003, 0, 0, 0}, {}},
-        {"relaxation", "biaxial1_2", {0.01, -0.02, -0.003, 0, 0, 0}, {}},
-        {"relaxation", "shear_12", {0, 0, 0, r2 * 0.01, 0, 0}, {}},
-        {"relaxation", "triaxial", {}, {}},
-        {"creep", "uniaxial_1", {}, {0.01, 0, 0, 0, 0, 0}},
-        {"creep", "triaxial", {}, {0.01, 0.01, 0.01, 0, 0, 0}},
-        {"creep", "shear_12", {}, {0, 0, 0, r2 * 0.01, 0, 0}},
-        {"cyclic", "shear_12", {}, {}},
-    };
-    for (const Case& c : cases) {
+    for (const InitialValueCase& c : initial_value_cases()) {
         Fields f;
         f["HISTORY"] = c.history;
         f["LOAD"] = c.load;
-        EXPECT_EQ(read(fixture::render(f, Style::commented)), "") << c.history << " " << c.load;
-        for (int i = 0; i < 6; i++) {
-            EXPECT_DOUBLE_EQ(initstrn[i], c.strn[i]) << c.history << " " << c.load << " slot " << i;
-            EXPECT_DOUBLE_EQ(initstrs[i], c.strs[i]) << c.history << " " << c.load << " slot " << i;
-        }
+        expect_initial_values(fixture::render(f, Style::commented), c);
         EXPECT_EQ(stat_moment, 2) << c.history << " " << c.load;
         release();
     }
