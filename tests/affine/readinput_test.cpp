@@ -124,8 +124,7 @@ TEST_F(ReadInput, CommentsFreeTextAndEmptyLinesReadTheSame)
         for (const std::string& text : texts) {
             read(text);
             seen.push_back(record_text(matr) + " | " + record_text(incl) + " | " + run_parameters_text());
-            freematprop(&matr);
-            freematprop(&incl);
+            release();
         }
         for (size_t i = 1; i < seen.size(); i++) EXPECT_EQ(seen[0], seen[i]) << hist << " rendering " << i;
     }
@@ -149,8 +148,7 @@ TEST_F(ReadInput, CountsTakeABasePrefix)
         EXPECT_EQ(matr.nbrKj, 1) << c.token;
         EXPECT_EQ(matr.Kj[1], 21) << c.token;
         EXPECT_EQ(max_nbrGi, c.count) << c.token;
-        freematprop(&matr);
-        freematprop(&incl);
+        release();
     }
 }
 
@@ -177,8 +175,7 @@ TEST_F(ReadInput, SkippedInitialLineNeedsThreeFreeLines)
     f["TAIL"] = "~\n~\nEshiso\n1e5\n1e10\n20\n0\n100\nFP\n";
     read(fixture::render(f, Style::commented));
     EXPECT_STREQ(macroop, "Eshiso");
-    freematprop(&matr);
-    freematprop(&incl);
+    release();
 
     f["HISTORY"] = "monotonic";
     write(fixture::render(f, Style::commented));
@@ -219,8 +216,7 @@ TEST_F(ReadInput, FileEndingAfterInitialValueLineTakesDefaults)
         if (std::strcmp(c.history, "relaxation") == 0) {
             EXPECT_DOUBLE_EQ(initstrn[1], -0.003);
         }
-        freematprop(&matr);
-        freematprop(&incl);
+        release();
     }
 }
 
@@ -257,8 +253,7 @@ TEST_F(ReadInput, WarningsAndTheirEffect)
         f["MBEHAVIOR"] = f["IBEHAVIOR"] = "VEVP";
         EXPECT_EQ(read(fixture::render(f, Style::bare)), c.printed) << c.homogmodel << " " << c.macroop;
         EXPECT_STREQ(macroop, c.macroop_after);
-        freematprop(&matr);
-        freematprop(&incl);
+        release();
     }
 }
 
@@ -273,8 +268,7 @@ TEST_F(ReadInput, ElasticityMismatchOfACompositeIsReported)
     EXPECT_EQ(read(fixture::render(f, Style::bare)),
               "WARNING: the inclusion phase is computed with young and nu (G = 166667, K = 222222) but its limit "
               "values with its relaxation spectra (G(0) = 3000, K(0) = 16006)\n");
-    freematprop(&matr);
-    freematprop(&incl);
+    release();
     f["HOMOGENIZATION"] = "off";  // only the composite has limit values
     EXPECT_EQ(read(fixture::render(f, Style::bare)), "");
 }
@@ -400,8 +394,7 @@ TEST_F(ReadInput, EveryTruncationIsReportedOrDefaulted)
             if (defaults || complete) {
                 EXPECT_EQ(capture_stdout([&] { readinput(&matr, &incl); }), "") << "cut in line " << k;
                 EXPECT_EQ(nbrcolloc, defaults ? 20 : 12) << "cut in line " << k;
-                freematprop(&matr);
-                freematprop(&incl);
+                release();
             } else {
                 EXPECT_FATAL_MATCHING(readinput(&matr, &incl),
                                       "FATAL ERROR: the input file .*case.dat ends before [a-zA-Z]")
@@ -422,7 +415,6 @@ TEST_F(ReadInput, BundledExamplesReadCompletely)
         EXPECT_STREQ(finddstrn1numsch, "FP") << name;
         EXPECT_STREQ(homogenization, "off") << name;
         EXPECT_DOUBLE_EQ(matr.v + incl.v, 1) << name;
-        freematprop(&matr);
-        freematprop(&incl);
+        release();
     }
 }
