@@ -171,9 +171,10 @@ TEST(ReturnMapping, LinearViscousLawReturnsInClosedForm)
             dev(pred, S);
             addtens2(1.5 / seq, S, 0, nullptr, N);
             addtens2(1, pred, -2 * G * dp, N, expected);
+            // The error of p moves the stress by 2 G |N| times it, at most 1e-8 sy.
             expect_near6(o.strs, expected, 1e-7 * sy, "stress");
             addtens2(dp, N, 0, nullptr, expected);
-            expect_near6(o.pstrn, expected, 1e-8 * sy / G, "plastic strain");
+            expect_near6(o.pstrn, expected, 1e-8 * sy / G, "plastic strain");  // |N| <= 1.5 times that of p
             if (A >= 1e5) {  // the overstress left, sy dp / (A dt), is ~5e-6
                 EXPECT_NEAR(vonmises(o.strs), sy + H * o.p, 1e-5);
             }
