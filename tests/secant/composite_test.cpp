@@ -198,7 +198,8 @@ TEST(IdenticalPhases, FollowTheHomogeneousRun)
                     EXPECT_NEAR(r.at(r.macro, i, e11), r.at(r.mtxonly, i, e11), 1e-12) << i;
                     EXPECT_NEAR(r.at(r.macro, i, s11), r.at(r.mtxonly, i, s11), 3e-3) << i;
                     EXPECT_NEAR(r.at(r.macro, i, e22), r.at(r.mtxonly, i, e22), 3e-3 / 3000) << i;
-                    EXPECT_NEAR(r.at(r.inmtx, i, 14), r.at(r.mtxonly, i, 14), 1e-6) << i;  // p
+                    // p (up to 2.6e-2) to 1e-6; measured 3e-8, a few units of the files' last digit
+                    EXPECT_NEAR(r.at(r.inmtx, i, 14), r.at(r.mtxonly, i, 14), 1e-6) << i;
                 }
                 EXPECT_GT(r.at(r.inmtx, 40, 14), 1e-3);  // the phases flow
             }
@@ -473,6 +474,7 @@ TEST(CompositeInput, BadValuesStopBeforeAnyComputation)
     Study s = evp_spheres(0);
     const CompositeRun r = run_drevik(s);
     expect_success(r, 101);
+    // The homogeneous driver holds its lateral stresses to 1e-3 MPa (9e-5 measured here).
     for (size_t i = 0; i < r.macro.size(); i++) EXPECT_NEAR(r.at(r.macro, i, s11), r.at(r.mtxonly, i, s11), 1e-3) << i;
 }
 
