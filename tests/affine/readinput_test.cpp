@@ -372,9 +372,7 @@ TEST_F(ReadInput, EveryTruncationIsReportedOrDefaulted)
     Fields f;
     f["HISTORY"] = "relaxation";
     const std::string text = fixture::render(f, Style::commented);
-    std::vector<size_t> starts = {0};  // where each line begins
-    for (size_t i = 0; i + 1 < text.size(); i++)
-        if (text[i] == '\n') starts.push_back(i + 1);
+    const std::vector<size_t> starts = input_layout::line_starts(text);
     auto line_of = [&](const std::string& head) {
         for (size_t k = 0; k < starts.size(); k++)
             if (text.compare(starts[k], head.size(), head) == 0) return k;

@@ -219,9 +219,7 @@ TEST_F(ReadInput, EveryTruncationIsReported)
         Fields f;
         f["HISTORY"] = hist;
         const std::string text = fixture::render(f, Style::commented);
-        std::vector<size_t> starts = {0};  // where each line begins
-        for (size_t i = 0; i + 1 < text.size(); i++)
-            if (text[i] == '\n') starts.push_back(i + 1);
+        const std::vector<size_t> starts = input_layout::line_starts(text);
         size_t last = 0;
         while (last < starts.size() && text.compare(starts[last], 2, "NR") != 0) last++;
         ASSERT_LT(last, starts.size());
