@@ -79,15 +79,6 @@ TEST(HalvornProgram, PrefixLengthLimit)
     EXPECT_EQ(r.output, "FATAL ERROR: the file prefix has 244 characters, at most 243 are allowed\n");
 }
 
-TEST(HalvornProgram, MissingInputFile)
-{
-    const std::string dir = make_temp_dir();
-    const RunResult r = run_program(HALVORN_EXE, {"nothere"}, dir, time_limit);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output, "\n The file nothere.dat cannot be opened, check that the file currently exists. \n");
-    EXPECT_TRUE(files_in(dir).empty());
-}
-
 // Each bad input stops with its message and exit status 1 before any result
 // file exists, also those only a composite run would meet: where the run has
 // a message of its own for the condition, it comes first, and a second line
@@ -157,12 +148,5 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
          "FATAL ERROR: the collocation points s0 = 0.001 and sM = 0 must be positive, or both 0 to choose them from "
          "the loading\n" + in + "sM must be positive, or 0 together with the other, found '0' (line 69)\n"},
     };
-    for (const Case& c : cases) {
-        const std::string dir = make_temp_dir();
-        write_file(dir + "/case.dat", c.text);
-        const RunResult r = run_program(HALVORN_EXE, {"case"}, dir, time_limit);
-        EXPECT_EQ(r.exit_code, 1) << c.what;
-        EXPECT_EQ(r.output, c.message) << c.what;
-        EXPECT_EQ(files_in(dir), std::set<std::string>{"case.dat"}) << c.what;
-    }
+    for (const Case& c : cases) expect_stop_before_any_result(HALVORN_EXE, c.text, c.message, time_limit, c.what);
 }

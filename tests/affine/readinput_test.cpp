@@ -120,15 +120,11 @@ TEST_F(ReadInput, CommentsFreeTextAndEmptyLinesReadTheSame)
         std::vector<std::string> seen;
         std::vector<std::string> texts;
         for (Style style : {Style::bare, Style::commented, Style::spaced}) texts.push_back(fixture::render(f, style));
-        // Line ends written as CR LF by another system.
-        std::string crlf;
-        for (char c : texts[1]) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        texts.push_back(crlf);
+        texts.push_back(input_layout::with_crlf(texts[1]));
         for (const std::string& text : texts) {
             read(text);
             seen.push_back(record_text(matr) + " | " + record_text(incl) + " | " + run_parameters_text());
-            freematprop(&matr);
-            freematprop(&incl);
+            release();
         }
         for (size_t i = 1; i < seen.size(); i++) EXPECT_EQ(seen[0], seen[i]) << hist << " rendering " << i;
     }
@@ -152,8 +148,7 @@ TEST_F(ReadInput, CountsTakeABasePrefix)
         EXPECT_EQ(matr.nbrKj, 1) << c.token;
         EXPECT_EQ(matr.Kj[1], 21) << c.token;
         EXPECT_EQ(max_nbrGi, c.count) << c.token;
-        freematprop(&matr);
-        freematprop(&incl);
+        release();
     }
 }
 
@@ -161,39 +156,13 @@ TEST_F(ReadInput, CountsTakeABasePrefix)
 // the others skip it whole, even when it holds a number.
 TEST_F(ReadInput, InitialValueLine)
 {
-    const double r2 = 1.4142135623730951;
-    struct Case {
-        const char* history;
-        const char* load;
-        double strn[6];
-        double strs[6];
-    };
-    // nu of the matrix is 0.3, strnratio -0.5, the line holds 0.01. Each entry
-    // is one multiplication of the read value, so equality holds to 4 ulps.
-    const Case cases[] = {
-        {"relaxation", "strain", {0.01, -0.0045, -0.0045, 0, 0, 0}, {}},
-        {"relaxation", "uniaxial_1", {0.01, -0.003, -0.003, 0, 0, 0}, {}},
-        {"relaxation", "biaxial1_2", {0.01, -0.02, -0.003, 0, 0, 0}, {}},
-        {"relaxation", "shear_12", {0, 0, 0, r2 * 0.01, 0, 0}, {}},
-        {"relaxation", "triaxial", {}, {}},
-        {"creep", "uniaxial_1", {}, {0.01, 0, 0, 0, 0, 0}},
-        {"creep", "triaxial", {}, {0.01, 0.01, 0.01, 0, 0, 0}},
-        {"creep", "shear_12", {}, {0, 0, 0, r2 * 0.01, 0, 0}},
-        {"monotonic", "uniaxial_1", {}, {}},
-        {"cyclic", "shear_12", {}, {}},
-    };
-    for (const Case& c : cases) {
+    for (const InitialValueCase& c : initial_value_cases()) {
         Fields f;
         f["HISTORY"] = c.history;
         f["LOAD"] = c.load;
-        EXPECT_EQ(read(fixture::render(f, Style::commented)), "") << c.history << " " << c.load;
-        for (int i = 0; i < 6; i++) {
-            EXPECT_DOUBLE_EQ(initstrn[i], c.strn[i]) << c.history << " " << c.load << " slot " << i;
-            EXPECT_DOUBLE_EQ(initstrs[i], c.strs[i]) << c.history << " " << c.load << " slot " << i;
-        }
+        expect_initial_values(fixture::render(f, Style::commented), c);
         EXPECT_STREQ(macroop, "Piso") << c.history << " " << c.load;
-        freematprop(&matr);
-        freematprop(&incl);
+        release();
     }
 }
 
@@ -206,8 +175,7 @@ TEST_F(ReadInput, SkippedInitialLineNeedsThreeFreeLines)
     f["TAIL"] = "~\n~\nEshiso\n1e5\n1e10\n20\n0\n100\nFP\n";
     read(fixture::render(f, Style::commented));
     EXPECT_STREQ(macroop, "Eshiso");
-    freematprop(&matr);
-    freematprop(&incl);
+    release();
 
     f["HISTORY"] = "monotonic";
     write(fixture::render(f, Style::commented));
@@ -248,8 +216,7 @@ TEST_F(ReadInput, FileEndingAfterInitialValueLineTakesDefaults)
         if (std::strcmp(c.history, "relaxation") == 0) {
             EXPECT_DOUBLE_EQ(initstrn[1], -0.003);
         }
-        freematprop(&matr);
-        freematprop(&incl);
+        release();
     }
 }
 
@@ -286,8 +253,7 @@ TEST_F(ReadInput, WarningsAndTheirEffect)
         f["MBEHAVIOR"] = f["IBEHAVIOR"] = "VEVP";
         EXPECT_EQ(read(fixture::render(f, Style::bare)), c.printed) << c.homogmodel << " " << c.macroop;
         EXPECT_STREQ(macroop, c.macroop_after);
-        freematprop(&matr);
-        freematprop(&incl);
+        release();
     }
 }
 
@@ -302,8 +268,7 @@ TEST_F(ReadInput, ElasticityMismatchOfACompositeIsReported)
     EXPECT_EQ(read(fixture::render(f, Style::bare)),
               "WARNING: the inclusion phase is computed with young and nu (G = 166667, K = 222222) but its limit "
               "values with its relaxation spectra (G(0) = 3000, K(0) = 16006)\n");
-    freematprop(&matr);
-    freematprop(&incl);
+    release();
     f["HOMOGENIZATION"] = "off";  // only the composite has limit values
     EXPECT_EQ(read(fixture::render(f, Style::bare)), "");
 }
@@ -407,9 +372,7 @@ TEST_F(ReadInput, EveryTruncationIsReportedOrDefaulted)
     Fields f;
     f["HISTORY"] = "relaxation";
     const std::string text = fixture::render(f, Style::commented);
-    std::vector<size_t> starts = {0};  // where each line begins
-    for (size_t i = 0; i + 1 < text.size(); i++)
-        if (text[i] == '\n') starts.push_back(i + 1);
+    const std::vector<size_t> starts = input_layout::line_starts(text);
     auto line_of = [&](const std::string& head) {
         for (size_t k = 0; k < starts.size(); k++)
             if (text.compare(starts[k], head.size(), head) == 0) return k;
@@ -429,15 +392,10 @@ TEST_F(ReadInput, EveryTruncationIsReportedOrDefaulted)
             if (defaults || complete) {
                 EXPECT_EQ(capture_stdout([&] { readinput(&matr, &incl); }), "") << "cut in line " << k;
                 EXPECT_EQ(nbrcolloc, defaults ? 20 : 12) << "cut in line " << k;
-                freematprop(&matr);
-                freematprop(&incl);
+                release();
             } else {
-                EXPECT_EXIT(
-                    {
-                        dup2(2, 1);
-                        readinput(&matr, &incl);
-                    },
-                    ::testing::ExitedWithCode(1), "FATAL ERROR: the input file .*case.dat ends before [a-zA-Z]")
+                EXPECT_FATAL_MATCHING(readinput(&matr, &incl),
+                                      "FATAL ERROR: the input file .*case.dat ends before [a-zA-Z]")
                     << "cut in line " << k << " at " << cut;
             }
         }
@@ -455,7 +413,6 @@ TEST_F(ReadInput, BundledExamplesReadCompletely)
         EXPECT_STREQ(finddstrn1numsch, "FP") << name;
         EXPECT_STREQ(homogenization, "off") << name;
         EXPECT_DOUBLE_EQ(matr.v + incl.v, 1) << name;
-        freematprop(&matr);
-        freematprop(&incl);
+        release();
     }
 }

@@ -7,18 +7,17 @@
 #include "global.h"
 #include "matprop.h"
 #include "tests/shared/loading_parameters.h"
+#include "tests/support/saved_globals.h"
 
 class RunParameters {
 public:
     RunParameters(const char* history_word, const char* load_word)
     {
-        save();
+        saved_.keep(history, load, strnratio, strnrate, tf, nbrcycles, initstrn, initstrs, nbrtimesteps, nbrcolloc,
+                    max_nbrGi, max_nbrKj);
         set_loading_parameters(history_word, load_word);
         nbrcolloc = 2;
     }
-    ~RunParameters() { restore(); }
-    RunParameters(const RunParameters&) = delete;
-    RunParameters& operator=(const RunParameters&) = delete;
 
     static void set_words(const char* history_word, const char* load_word)
     {
@@ -26,28 +25,7 @@ public:
     }
 
 private:
-    char history_[256], load_[256];
-    double strnratio_, strnrate_, tf_, nbrcycles_, initstrn_[6], initstrs_[6];
-    int nbrtimesteps_, nbrcolloc_, max_nbrGi_, max_nbrKj_;
-
-    void save()
-    {
-        std::memcpy(history_, history, 256);
-        std::memcpy(load_, load, 256);
-        strnratio_ = strnratio, strnrate_ = strnrate, tf_ = tf, nbrcycles_ = nbrcycles;
-        std::memcpy(initstrn_, initstrn, sizeof initstrn_);
-        std::memcpy(initstrs_, initstrs, sizeof initstrs_);
-        nbrtimesteps_ = nbrtimesteps, nbrcolloc_ = nbrcolloc, max_nbrGi_ = max_nbrGi, max_nbrKj_ = max_nbrKj;
-    }
-    void restore()
-    {
-        std::memcpy(history, history_, 256);
-        std::memcpy(load, load_, 256);
-        strnratio = strnratio_, strnrate = strnrate_, tf = tf_, nbrcycles = nbrcycles_;
-        std::memcpy(initstrn, initstrn_, sizeof initstrn_);
-        std::memcpy(initstrs, initstrs_, sizeof initstrs_);
-        nbrtimesteps = nbrtimesteps_, nbrcolloc = nbrcolloc_, max_nbrGi = max_nbrGi_, max_nbrKj = max_nbrKj_;
-    }
+    SavedGlobals saved_;
 };
 
 // An isotropic phase (MPa, s) without Prony branches, its long-term moduli

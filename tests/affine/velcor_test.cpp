@@ -275,13 +275,6 @@ struct InTempDir {
     ~InTempDir() { EXPECT_EQ(chdir(old), 0); }
 };
 
-int count(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
-
 }  // namespace
 
 // ---- elastic section ----------------------------------------------------
@@ -524,7 +517,7 @@ TEST_F(Velcor, NoHardeningGivesTheFiniteLimitOfTheLinearization)
                 for (int c = 0; c < 6; c++) ASSERT_TRUE(std::isfinite(out.C[i][r][c]));
         }
         const std::string curve = read_file("results/Staut.res");
-        EXPECT_EQ(count(curve, "\n"), 101);
+        EXPECT_EQ(count_of(curve, "\n"), 101);
         EXPECT_EQ(curve.find("nan"), std::string::npos);
         EXPECT_EQ(curve.find("inf"), std::string::npos);
         testtime = -1;
@@ -576,20 +569,20 @@ TEST_F(Velcor, DiagnosticsAtTheTestTimeCreateTheirFolder)
     EXPECT_EQ(console.rfind("\n*** dt: 0.1, tn->p: 0.002, tr->p: ", 0), 0u) << console;
     for (const char* label : {"\ntn->strs: ", "\ndstrn: ", "\ntr->strs: ", "\ntn->pstrn: ", "\ntr->pstrn: ",
                               "\nstrs_eq: ", "\nq: -"})
-        EXPECT_EQ(count(console, label), 2) << label;
+        EXPECT_EQ(count_of(console, label), 2) << label;
 
     const std::string lin = read_file("results/linearization.res");
     EXPECT_EQ(lin.rfind("Phase: E: 70000\ns_eq: ", 0), 0u);
-    EXPECT_EQ(count(lin, "Phase: E: 70000\n"), 2);  // appended, one block per call
+    EXPECT_EQ(count_of(lin, "Phase: E: 70000\n"), 2);  // appended, one block per call
     for (const char* label : {"; Next lines: N and Sdev\n", "\nm:\n", "\nn:\n", "\nl:\n", "\nq:\n", "\nS:\n"})
-        EXPECT_EQ(count(lin, label), 2) << label;
+        EXPECT_EQ(count_of(lin, label), 2) << label;
 
     // The curve's first column is t = k tau/100, the second S[0][0] = 1/E.
     const std::string curve = read_file("results/Staut.res");
     EXPECT_EQ(curve.rfind("#t term1 term2 term3 S_tau_ti[k][0][0]:\n0 1.42857e-05 1.42857e-05 1.42857e-05\n", 0),
               0u)
         << curve.substr(0, 200);
-    EXPECT_EQ(count(curve, "\n"), 101);
+    EXPECT_EQ(count_of(curve, "\n"), 101);
     EXPECT_NE(curve.find("\n0.495 1.42857e-05 "), std::string::npos);
 
     // Its third and fourth columns add t m and c_q(t) n (x) l, entry [0][0].
@@ -620,7 +613,7 @@ TEST_F(Velcor, ElasticPhaseAtTheTestTimeWritesAFlatCurveAndNoTrace)
     EXPECT_EQ(capture_stdout([&] { ASSERT_EQ(run(phase, dstrn, zero, out), 1); }), "");
     EXPECT_FALSE(file_exists("results/linearization.res"));
     const std::string curve = read_file("results/Staut.res");
-    EXPECT_EQ(count(curve, " 1.42857e-05 1.42857e-05 1.42857e-05\n"), 100);
+    EXPECT_EQ(count_of(curve, " 1.42857e-05 1.42857e-05 1.42857e-05\n"), 100);
 }
 
 TEST_F(Velcor, NoDiagnosticsAwayFromTheTestTimeOrWithTestTimeZero)
@@ -645,7 +638,7 @@ TEST_F(Velcor, UnwritableDiagnosticFileWarnsAndTheRunGoesOn)
     testtime = tau;
     Outputs out;
     std::string console = capture_stdout([&] { EXPECT_EQ(run(phase, plastic_dstrn, zero, out), 1); });
-    EXPECT_EQ(count(console, "WARNING"), 2) << console;
+    EXPECT_EQ(count_of(console, "WARNING"), 2) << console;
     EXPECT_NE(console.find("results/linearization.res"), std::string::npos);
     EXPECT_NE(console.find("results/Staut.res"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/io/bundled.h"
+#include "tests/support/program_files.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -35,6 +36,17 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutReadingAnything)
         EXPECT_EQ(version.exit_code, 0) << p.name;
         EXPECT_EQ(version.output.rfind(std::string(p.name) + " ", 0), 0u) << version.output;
         EXPECT_EQ(lines_of(version.output).size(), 1u) << version.output;
+    }
+}
+
+TEST(CommandLine, MissingInputFile)
+{
+    for (const Program& p : programs()) {
+        const std::string dir = make_temp_dir();
+        const RunResult r = run_program(p.exe, {"nothere"}, dir, time_limit);
+        EXPECT_EQ(r.exit_code, 1) << p.name;
+        EXPECT_EQ(r.output, "\n The file nothere.dat cannot be opened, check that the file currently exists. \n");
+        EXPECT_TRUE(files_in(dir).empty()) << p.name;
     }
 }
 

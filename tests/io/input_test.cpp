@@ -16,6 +16,7 @@
 
 #include "io/input.h"
 #include "io/result_file.h"
+#include "tests/support/input_layout.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -32,13 +33,6 @@ struct OpenText {
     }
 };
 
-std::string with_crlf(const std::string& text)
-{
-    std::string out;
-    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    return out;
-}
-
 }  // namespace
 
 // Each value is logged with the line it stands on, whatever white space,
@@ -46,7 +40,7 @@ std::string with_crlf(const std::string& text)
 TEST(InputPrimitives, LogsEachValueWithItsLine)
 {
     const std::string text = "title\n\n  \n12.5   a comment\nword\n\n\n7\n";
-    for (const std::string& t : {text, with_crlf(text)}) {
+    for (const std::string& t : {text, input_layout::with_crlf(text)}) {
         OpenText f(t);
         std::vector<InputField> fields;
         f.in.fields = &fields;
@@ -81,28 +75,24 @@ TEST(InputPrimitives, BadTokenNamesItsLine)
 TEST(InputPrimitives, SpectrumWithAndWithoutLongTermModulus)
 {
     const SpectrumNames names{"nbrGi", "Gi", "gi"};
-    {
-        OpenText f("~\n2\n10\n20\n30\n1\n2\n");
+    struct Case {
+        const char* text;
+        bool long_term;
+        std::vector<double> moduli, times;  // the count + long_term moduli, the count times
+    };
+    const Case cases[] = {
+        {"~\n2\n10\n20\n30\n1\n2\n", true, {10, 20, 30}, {1, 2}},
+        {"~\n2\n20\n30\n1\n2\n", false, {20, 30}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.long_term ? "with the long-term modulus" : "without it");
+        OpenText f(c.text);
         int n = -1;
         double *moduli = nullptr, *times = nullptr;
-        readspectrum(f.in, "matrix", names, true, &n, &moduli, &times);
+        readspectrum(f.in, "matrix", names, c.long_term, &n, &moduli, &times);
         EXPECT_EQ(n, 2);
-        EXPECT_EQ(moduli[0], 10);
-        EXPECT_EQ(moduli[2], 30);
-        EXPECT_EQ(times[1], 2);
-        std::free(moduli);
-        std::free(times);
-    }
-    {
-        OpenText f("~\n2\n20\n30\n1\n2\n");
-        int n = -1;
-        double *moduli = nullptr, *times = nullptr;
-        readspectrum(f.in, "matrix", names, false, &n, &moduli, &times);
-        EXPECT_EQ(n, 2);
-        EXPECT_EQ(moduli[0], 20);
-        EXPECT_EQ(moduli[1], 30);
-        EXPECT_EQ(times[0], 1);
-        EXPECT_EQ(times[1], 2);
+        for (size_t i = 0; i < c.moduli.size(); i++) EXPECT_EQ(moduli[i], c.moduli[i]) << "modulus " << i;
+        for (size_t i = 0; i < c.times.size(); i++) EXPECT_EQ(times[i], c.times[i]) << "time " << i;
         std::free(moduli);
         std::free(times);
     }

@@ -42,7 +42,19 @@ inline void drevik_phase(std::ostringstream& f, const Material& p, bool inclusio
 }
 
 // Between blocks, the three skips of the reader: the end of the last value's
-// line and two free lines.
+// line and two free lines. The orientation and the loading stand alike in the
+// files of both programs.
+inline void orient_lines(std::ostringstream& f, const Study& s)
+{
+    f << "~\n~\n" << s.orient[0] << "\n" << s.orient[1] << "\n" << s.orient[2] << "\n~\n~\n";
+}
+
+inline void loading_lines(std::ostringstream& f, const Study& s)
+{
+    f << s.history << "\n" << s.load << "\n1\n1\n~\n~\n";
+    f << s.strnrate << "\n" << s.tf << "\n" << s.initial << "\n~\n~\n\n";
+}
+
 inline std::string drevik_input(const Study& s)
 {
     std::ostringstream f;
@@ -51,14 +63,13 @@ inline std::string drevik_input(const Study& s)
     drevik_phase(f, s.matrix, false, 0, 0);
     f << "~\n~\n";
     drevik_phase(f, s.incl, true, s.v, s.ar);
-    f << "~\n~\n" << s.orient[0] << "\n" << s.orient[1] << "\n" << s.orient[2] << "\n~\n~\n";
+    orient_lines(f, s);
     f << "on\n"
       << s.homogmodel << "\n"
       << s.computestrs << "\n"
       << s.secant_formulation << "\n"
       << s.dt_ratio << "\n~\n~\n";
-    f << s.history << "\n" << s.load << "\n1\n1\n~\n~\n";
-    f << s.strnrate << "\n" << s.tf << "\n" << s.initial << "\n~\n~\n\n";
+    loading_lines(f, s);
     f << s.stat_moment << "\nEshiso\n" << s.testtime << "\n" << s.nbrtimesteps << "\n" << s.scheme << "\n";
     return f.str();
 }
@@ -93,10 +104,9 @@ inline std::string halvorn_input(const Study& s, int nbrcolloc = 20)
     halvorn_phase(f, s.matrix, false, 0, 0);
     f << "~\n~\n";
     halvorn_phase(f, s.incl, true, s.v, s.ar);
-    f << "~\n~\n" << s.orient[0] << "\n" << s.orient[1] << "\n" << s.orient[2] << "\n~\n~\n";
+    orient_lines(f, s);
     f << "on\n" << s.homogmodel << "\nfromlocalstrs\n~\n~\n";
-    f << s.history << "\n" << s.load << "\n1\n1\n~\n~\n";
-    f << s.strnrate << "\n" << s.tf << "\n" << s.initial << "\n~\n~\n\n";
+    loading_lines(f, s);
     const double dt = s.tf / (s.history == "relaxation" || s.history == "creep" ? 100 : s.nbrtimesteps);
     f << "Eshiso\n"
       << 1 / (10 * s.tf) << "\n"

@@ -198,7 +198,8 @@ TEST(IdenticalPhases, FollowTheHomogeneousRun)
                     EXPECT_NEAR(r.at(r.macro, i, e11), r.at(r.mtxonly, i, e11), 1e-12) << i;
                     EXPECT_NEAR(r.at(r.macro, i, s11), r.at(r.mtxonly, i, s11), 3e-3) << i;
                     EXPECT_NEAR(r.at(r.macro, i, e22), r.at(r.mtxonly, i, e22), 3e-3 / 3000) << i;
-                    EXPECT_NEAR(r.at(r.inmtx, i, 14), r.at(r.mtxonly, i, 14), 1e-6) << i;  // p
+                    // p (up to 2.6e-2) to 1e-6; measured 3e-8, a few units of the files' last digit
+                    EXPECT_NEAR(r.at(r.inmtx, i, 14), r.at(r.mtxonly, i, 14), 1e-6) << i;
                 }
                 EXPECT_GT(r.at(r.inmtx, 40, 14), 1e-3);  // the phases flow
             }
@@ -223,14 +224,15 @@ Study evp_spheres(double v)
 // 0, and its curve rises and bends smoothly.
 TEST(EvpMatrixElasticSpheres, TensionIsBoundedMonotonicAndSmooth)
 {
+    const double fractions[] = {0.1, 0.25, 0.4};
     std::vector<CompositeRun> runs;
-    for (double v : {0.1, 0.25, 0.4}) {
+    for (double v : fractions) {
         runs.push_back(run_drevik(evp_spheres(v)));
         expect_success(runs.back(), 101);
     }
     for (size_t k = 0; k < runs.size(); k++) {
         const CompositeRun& r = runs[k];
-        const Study s = evp_spheres(k == 0 ? 0.1 : k == 1 ? 0.25 : 0.4);
+        const Study s = evp_spheres(fractions[k]);
         const auto mt = elastic_mt(s);
         const double E_mt = lve::young_of(mt.k, mt.mu);
         for (size_t i = 1; i < r.macro.size(); i++) {
@@ -472,6 +474,7 @@ TEST(CompositeInput, BadValuesStopBeforeAnyComputation)
     Study s = evp_spheres(0);
     const CompositeRun r = run_drevik(s);
     expect_success(r, 101);
+    // The homogeneous driver holds its lateral stresses to 1e-3 MPa (9e-5 measured here).
     for (size_t i = 0; i < r.macro.size(); i++) EXPECT_NEAR(r.at(r.macro, i, s11), r.at(r.mtxonly, i, s11), 1e-3) << i;
 }
 

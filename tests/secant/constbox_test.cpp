@@ -14,6 +14,7 @@
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
 #include "tests/secant/step_fixture.h"
+#include "tests/shared/micromech_support.h"
 #include "tests/support/run_program.h"
 #include "viscoelastic.h"
 
@@ -30,11 +31,6 @@ Outcome run(const MATPROP& m, const STATE* tn, const STATE* tn_res, double dt, d
     o.ok = constbox_vevp(&m, tn, tn_res, m2 ? m2 : &m, tn2 ? tn2 : tn, tn_res2 ? tn_res2 : tn_res, dt, dt_unload,
                          dstrn_r, dstrn_r, &o.ftr, &o.dstrseq_pred_r, o.strs, &o.p, o.pstrn, &o.strs_eq2nd);
     return o;
-}
-
-void expect_near6(const double* a, const double* b, double tol, const char* what)
-{
-    for (int k = 0; k < 6; k++) EXPECT_NEAR(a[k], b[k], tol) << what << " slot " << k;
 }
 
 const double strain[6] = {6e-3, -2e-3, -1e-3, 2e-3, 0, 1e-3};
@@ -61,7 +57,7 @@ TEST(ReturnMapping, ViscoelasticStepKeepsThePlasticState)
     double increment[6], expected[6];
     contraction42(E_tilde, small, increment);
     addtens2(1, tn->strs, 1, increment, expected);
-    expect_near6(o.strs, expected, 1e-12 * 30, "predictor");
+    expect_vec_near(o.strs, expected, 1e-12 * 30, "predictor");
     EXPECT_NEAR(o.strs_eq2nd, vonmises(o.strs), 1e-12 * 30);
     EXPECT_NEAR(o.dstrseq_pred_r, vonmises(increment), 1e-12 * 30);
 }
@@ -87,7 +83,7 @@ TEST(ReturnMapping, PredictorFromAResidualStateIsTheDirectViscoelasticUpdate)
     addtens2(1, tn->strn, -1, tn->pstrn, ve);
     addtens2(1, dstrn_r, -1, dstrn_res, total);
     compute_strs(&ph.mat, dt, ve, total, tn->Si, tn->Sigma_Hj, expected);
-    expect_near6(o.strs, expected, 1e-12 * 100, "predictor");
+    expect_vec_near(o.strs, expected, 1e-12 * 100, "predictor");
 }
 
 TEST(ReturnMapping, OnTheYieldSurfaceOrWithoutFlowTheStressIsThePredictor)
@@ -116,7 +112,7 @@ TEST(ReturnMapping, OnTheYieldSurfaceOrWithoutFlowTheStressIsThePredictor)
     double expected[6];
     contraction42(E, uniaxial_increment, expected);
     addtens2(1, tn->strs, 1, expected, expected);
-    expect_near6(still.strs, expected, 1e-12 * 1e3, "predictor");
+    expect_vec_near(still.strs, expected, 1e-12 * 1e3, "predictor");
     for (int k = 0; k < 6; k++) EXPECT_EQ(still.pstrn[k], 0.0);
 }
 
@@ -171,9 +167,10 @@ TEST(ReturnMapping, LinearViscousLawReturnsInClosedForm)
             dev(pred, S);
             addtens2(1.5 / seq, S, 0, nullptr, N);
             addtens2(1, pred, -2 * G * dp, N, expected);
-            expect_near6(o.strs, expected, 1e-7 * sy, "stress");
+            // The error of p moves the stress by 2 G |N| times it, at most 1e-8 sy.
+            expect_vec_near(o.strs, expected, 1e-7 * sy, "stress");
             addtens2(dp, N, 0, nullptr, expected);
-            expect_near6(o.pstrn, expected, 1e-8 * sy / G, "plastic strain");
+            expect_vec_near(o.pstrn, expected, 1e-8 * sy / G, "plastic strain");  // |N| <= 1.5 times that of p
             if (A >= 1e5) {  // the overstress left, sy dp / (A dt), is ~5e-6
                 EXPECT_NEAR(vonmises(o.strs), sy + H * o.p, 1e-5);
             }
@@ -273,7 +270,7 @@ TEST(ReturnMapping, IdenticalPhasesGiveTheSameStepInSecondOrder)
             // the two routes differ by rounding of O(1e2 MPa) sums
             EXPECT_NEAR(second.ftr, first.ftr, 1e-9 * 100);
             EXPECT_NEAR(second.p, first.p, 1e-12);
-            expect_near6(second.strs, first.strs, 1e-8 * 100, "stress");
+            expect_vec_near(second.strs, first.strs, 1e-8 * 100, "stress");
             EXPECT_NEAR(second.strs_eq2nd, vonmises(second.strs), 1e-8 * 100);
         }
     }

@@ -115,15 +115,6 @@ TEST(DrevikProgram, PrefixLengthLimit)
     EXPECT_EQ(r.output, "FATAL ERROR: the file prefix has 244 characters, at most 243 are allowed\n");
 }
 
-TEST(DrevikProgram, MissingInputFile)
-{
-    const std::string dir = make_temp_dir();
-    const RunResult r = run_program(DREVIK_EXE, {"nothere"}, dir, time_limit);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output, "\n The file nothere.dat cannot be opened, check that the file currently exists. \n");
-    EXPECT_TRUE(files_in(dir).empty());
-}
-
 TEST(DrevikProgram, ResultFileThatCannotBeOpened)
 {
     const std::string dir = make_temp_dir();
@@ -200,12 +191,5 @@ TEST(DrevikProgram, BadInputStopsBeforeAnyResultFile)
         {"time-step count", with_value(base, "200", "0"),
          fatal_in + "nbrtimesteps must be between 1 and 2147483647, found 0" + line("200")},
     };
-    for (const Case& c : cases) {
-        const std::string dir = make_temp_dir();
-        write_file(dir + "/case.dat", c.text);
-        const RunResult r = run_program(DREVIK_EXE, {"case"}, dir, time_limit);
-        EXPECT_EQ(r.exit_code, 1) << c.what;
-        EXPECT_EQ(r.output, c.message) << c.what;
-        EXPECT_EQ(files_in(dir), std::set<std::string>{"case.dat"}) << c.what;
-    }
+    for (const Case& c : cases) expect_stop_before_any_result(DREVIK_EXE, c.text, c.message, time_limit, c.what);
 }

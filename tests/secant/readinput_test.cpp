@@ -146,9 +146,7 @@ TEST_F(ReadInput, CommentsFreeTextAndEmptyLinesReadTheSame)
         std::vector<std::string> seen;
         std::vector<std::string> texts;
         for (Style style : {Style::bare, Style::commented, Style::spaced}) texts.push_back(fixture::render(f, style));
-        std::string crlf;
-        for (char c : texts[1]) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        texts.push_back(crlf);
+        texts.push_back(input_layout::with_crlf(texts[1]));
         for (const std::string& text : texts) {
             read(text);
             seen.push_back(record_text(matr) + " | " + record_text(incl) + " | " + run_parameters_text());
@@ -185,34 +183,11 @@ TEST_F(ReadInput, CountsTakeABasePrefix)
 // matrix's nu (0.3), pure-strain relaxation 0.45.
 TEST_F(ReadInput, InitialValueLine)
 {
-    const double r2 = 1.4142135623730951;
-    struct Case {
-        const char* history;
-        const char* load;
-        double strn[6];
-        double strs[6];
-    };
-    // One multiplication of the read value each: equality within 4 ulps.
-    const Case cases[] = {
-        {"relaxation", "strain", {0.01, -0.0045, -0.0045, 0, 0, 0}, {}},
-        {"relaxation", "uniaxial_1", {0.01, -0.003, -0.003, 0, 0, 0}, {}},
-        {"relaxation", "biaxial1_2", {0.01, -0.02, -0.003, 0, 0, 0}, {}},
-        {"relaxation", "shear_12", {0, 0, 0, r2 * 0.01, 0, 0}, {}},
-        {"relaxation", "triaxial", {}, {}},
-        {"creep", "uniaxial_1", {}, {0.01, 0, 0, 0, 0, 0}},
-        {"creep", "triaxial", {}, {0.01, 0.01, 0.01, 0, 0, 0}},
-        {"creep", "shear_12", {}, {0, 0, 0, r2 * 0.01, 0, 0}},
-        {"cyclic", "shear_12", {}, {}},
-    };
-    for (const Case& c : cases) {
+    for (const InitialValueCase& c : initial_value_cases()) {
         Fields f;
         f["HISTORY"] = c.history;
         f["LOAD"] = c.load;
-        EXPECT_EQ(read(fixture::render(f, Style::commented)), "") << c.history << " " << c.load;
-        for (int i = 0; i < 6; i++) {
-            EXPECT_DOUBLE_EQ(initstrn[i], c.strn[i]) << c.history << " " << c.load << " slot " << i;
-            EXPECT_DOUBLE_EQ(initstrs[i], c.strs[i]) << c.history << " " << c.load << " slot " << i;
-        }
+        expect_initial_values(fixture::render(f, Style::commented), c);
         EXPECT_EQ(stat_moment, 2) << c.history << " " << c.load;
         release();
     }
@@ -244,9 +219,7 @@ TEST_F(ReadInput, EveryTruncationIsReported)
         Fields f;
         f["HISTORY"] = hist;
         const std::string text = fixture::render(f, Style::commented);
-        std::vector<size_t> starts = {0};  // where each line begins
-        for (size_t i = 0; i + 1 < text.size(); i++)
-            if (text[i] == '\n') starts.push_back(i + 1);
+        const std::vector<size_t> starts = input_layout::line_starts(text);
         size_t last = 0;
         while (last < starts.size() && text.compare(starts[last], 2, "NR") != 0) last++;
         ASSERT_LT(last, starts.size());
@@ -259,12 +232,8 @@ TEST_F(ReadInput, EveryTruncationIsReported)
                     EXPECT_STREQ(finddstrn1numsch, "NR");
                     release();
                 } else {
-                    EXPECT_EXIT(
-                        {
-                            dup2(2, 1);
-                            readinput(&matr, &incl);
-                        },
-                        ::testing::ExitedWithCode(1), "^FATAL ERROR: the input file .*case.dat ends before [a-zA-Z]")
+                    EXPECT_FATAL_MATCHING(readinput(&matr, &incl),
+                                          "^FATAL ERROR: the input file .*case.dat ends before [a-zA-Z]")
                         << hist << " cut in line " << k << " at " << cut;
                 }
             }
@@ -392,13 +361,7 @@ TEST_F(ReadInput, EachBadValueStopsWithItsMessage)
         write(fixture::render(f, Style::bare));
         std::string message = c.message[0] == ',' ? fatal_in().substr(0, fatal_in().size() - 2) + c.message : c.message;
         for (size_t at; (at = message.find("{F}")) != std::string::npos;) message.replace(at, 3, datfile());
-        EXPECT_EXIT(
-            {
-                dup2(2, 1);
-                readinput(&matr, &incl);
-            },
-            ::testing::ExitedWithCode(1), "^" + regex_literal(message) + "$")
-            << c.slot << " = " << c.value;
+        EXPECT_FATAL_EXACT(readinput(&matr, &incl), message) << c.slot << " = " << c.value;
     }
 }
 

@@ -47,11 +47,6 @@ void iso_stress(double G, double K, const double* e, double* s)
 
 const double strain[6] = {1e-3, -4e-4, 2e-4, 3e-4, -1e-4, 5e-5};
 
-void expect_near6(const double* a, const double* b, double tol, const char* what)
-{
-    for (int k = 0; k < 6; k++) EXPECT_NEAR(a[k], b[k], tol) << what << " slot " << k;
-}
-
 }  // namespace
 
 TEST(Viscoelastic, WithoutBranchesEverythingIsHookeWithTheLongTermModuli)
@@ -67,7 +62,7 @@ TEST(Viscoelastic, WithoutBranchesEverythingIsHookeWithTheLongTermModuli)
         compute_strs(&ph.mat, dt, strain, dstrn, tn->Si, tn->Sigma_Hj, strs);
         addtens2(1, strain, 1, dstrn, total);
         contraction42(H, total, expected);
-        expect_near6(strs, expected, 1e-12 * 3000, "Hooke");  // rounding of two 6x6 products
+        expect_vec_near(strs, expected, 1e-12 * 3000, "Hooke");  // rounding of two 6x6 products
     }
 }
 
@@ -122,7 +117,7 @@ TEST(Viscoelastic, RelaxationAfterAStepStrain)
         double strs[6], expected[6];
         compute_strs(&ph.mat, t, strain, zero, loaded->Si, loaded->Sigma_Hj, strs);
         iso_stress(G_of_t(ph.mat, t), K_of_t(ph.mat, t), strain, expected);
-        expect_near6(strs, expected, 1e-12 * 3000 * 1e-3, "one hold step");  // a few roundings of ~1 MPa
+        expect_vec_near(strs, expected, 1e-12 * 3000 * 1e-3, "one hold step");  // a few roundings of ~1 MPa
 
         // The same hold in three steps, the branches advanced each time.
         OwnedState a, b;
@@ -133,7 +128,7 @@ TEST(Viscoelastic, RelaxationAfterAStepStrain)
             copystate(b.get(), a.get());
         }
         compute_strs(&ph.mat, 0.0, strain, zero, a->Si, a->Sigma_Hj, strs);
-        expect_near6(strs, expected, 1e-12 * 3000 * 1e-3, "three hold steps");
+        expect_vec_near(strs, expected, 1e-12 * 3000 * 1e-3, "three hold steps");
     }
 }
 
@@ -169,7 +164,7 @@ TEST(Viscoelastic, ConstantStrainRateIsExactForAnySubdivision)
             copystate(tau.get(), tn.get());
             addtens2(1, strn, 1, dstrn, strn);
         }
-        expect_near6(strs, expected, 1e-12 * 3000 * 3e-3 * steps, "ramp");  // roundings of ~10 MPa per step
+        expect_vec_near(strs, expected, 1e-12 * 3000 * 3e-3 * steps, "ramp");  // roundings of ~10 MPa per step
     }
 }
 
@@ -228,5 +223,5 @@ TEST(Viscoelastic, StressFromAnEquivalentIncrement)
     EXPECT_NEAR(strseq_from_dstrseqr(0.25 * seq, hydro, N, dstrs_pred), 0.25 * seq, 1e-12 * seq);
     double dstrs_r[6];
     dstrs_from_dstrseqr(seq, N, dstrs_pred, dstrs_r);
-    expect_near6(dstrs_r, dstrs_pred, 1e-12 * 120, "full increment");
+    expect_vec_near(dstrs_r, dstrs_pred, 1e-12 * 120, "full increment");
 }

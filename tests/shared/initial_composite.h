@@ -2,8 +2,6 @@
 // and the elastic facts they are checked against.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "global.h"
 
 inline void prescribe(const double* strn, const double* strs)
@@ -20,11 +18,6 @@ inline void iso_law(double k, double mu, const double* e, double* s)
     const double tr3 = (e[0] + e[1] + e[2]) / 3;
     for (int i = 0; i < 6; i++) s[i] = 2 * mu * e[i];
     for (int i = 0; i < 3; i++) s[i] += 3 * k * tr3 - 2 * mu * tr3;
-}
-
-inline void expect_vec_near(const double* a, const double* b, double tol, const char* what)
-{
-    for (int i = 0; i < 6; i++) EXPECT_NEAR(a[i], b[i], tol) << what << " " << i;
 }
 
 namespace initial_composite {

@@ -26,6 +26,8 @@ TEST(InitialState, StrainPrescription)
     addtens2(1 - v1, st.matr.strn, v1, st.incl.strn, avg);
     expect_vec_near(avg, strain, 1e-18, "strain average");  // ~1e-3 strains, a few roundings
     iso_law(hs_bulk(k0, mu0, k1, v1), hs_shear(k0, mu0, mu1, v1), strain, expected);
+    // Stresses of a few MPa through 6x6 inversions: 1e-12 of a 100 MPa scale
+    // leaves room for their rounding (a few 1e-15 MPa).
     expect_vec_near(st.macro.strs, expected, 1e-12 * 100, "macro stress");
     addtens2(1 - v1, st.matr.strs, v1, st.incl.strs, avg);
     expect_vec_near(avg, st.macro.strs, 1e-12 * 100, "stress average");
@@ -43,6 +45,9 @@ TEST(InitialState, StressPrescription)
     for (int i = 0; i < 6; i++) EXPECT_EQ(st.macro.strs[i], stress[i]);
 
     double avg[6], back[6];
+    // The averages hold the 50 MPa prescription and the 1e-2 strains it makes
+    // to 1e-13 and 1e-15 of their size; the laws, on stresses up to 75 MPa, to
+    // 1e-12 of 50 MPa (measured: 1e-14 MPa at most).
     addtens2(1 - v1, st.matr.strs, v1, st.incl.strs, avg);
     expect_vec_near(avg, stress, 1e-13 * 50, "stress average");
     addtens2(1 - v1, st.matr.strn, v1, st.incl.strn, avg);
@@ -86,6 +91,7 @@ TEST(InitialState, DegenerateComposites)
     set_schemes("Mori-Tanaka", "Eshiso");
     ElasticPhase m(E0, nu0, 1 - v1, 0), i_same(E0, nu0, v1, 2.0);
     same_phases.run(m, i_same);
+    // Strains of 1e-3 to a few roundings; the stresses of about 4 MPa to 1e-12 MPa.
     expect_vec_near(same_phases.matr.strn, strain, 1e-18, "same phases, matrix");
     expect_vec_near(same_phases.incl.strn, strain, 1e-18, "same phases, inclusions");
     expect_vec_near(same_phases.incl.strs, same_phases.macro.strs, 1e-12, "same phases, stress");

@@ -1,6 +1,8 @@
 // Small builders shared by the micromechanics tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -89,6 +91,12 @@ inline double max_abs6(const double* a, const double* b)
     double m = 0;
     for (int i = 0; i < 6; i++) m = std::max(m, std::fabs(a[i] - b[i]));
     return m;
+}
+
+// Each entry of the 6-vector a within tol of b's.
+inline void expect_vec_near(const double* a, const double* b, double tol, const char* what)
+{
+    for (int i = 0; i < 6; i++) EXPECT_NEAR(a[i], b[i], tol) << what << " " << i;
 }
 
 struct Composite {

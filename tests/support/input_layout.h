@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace input_layout {
 
@@ -54,6 +55,23 @@ inline std::string render(const std::string& layout, const Slots& slots, Style s
     }
     out << "\n";
     return out.str();
+}
+
+// The text with its line ends written as CR LF, as by another system.
+inline std::string with_crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+// Where each line of text begins (a last line end starts no line).
+inline std::vector<size_t> line_starts(const std::string& text)
+{
+    std::vector<size_t> starts = {0};
+    for (size_t i = 0; i + 1 < text.size(); i++)
+        if (text[i] == '\n') starts.push_back(i + 1);
+    return starts;
 }
 
 // A spectrum as written: the count token, then nmoduli moduli from

@@ -1,5 +1,6 @@
 // Test helpers for the tests that run a program on an input file: the files a
-// run leaves, line counts, and input texts with one value changed.
+// run leaves, line counts, input texts with one value changed, and a run that
+// must stop before writing anything.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <set>
 #include <string>
+
+#include "tests/support/run_program.h"
 
 inline std::set<std::string> files_in(const std::string& dir)
 {
@@ -44,4 +47,17 @@ inline int line_starting(const std::string& text, const std::string& head)
         at = end + 1;
     }
     return 0;
+}
+
+// exe run on `text` as case.dat in a fresh folder stops with exactly `message`
+// and status 1 before any result file exists.
+inline void expect_stop_before_any_result(const char* exe, const std::string& text, const std::string& message,
+                                          double time_limit, const char* what)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/case.dat", text);
+    const RunResult r = run_program(exe, {"case"}, dir, time_limit);
+    EXPECT_EQ(r.exit_code, 1) << what;
+    EXPECT_EQ(r.output, message) << what;
+    EXPECT_EQ(files_in(dir), std::set<std::string>{"case.dat"}) << what;
 }

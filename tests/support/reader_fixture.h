@@ -8,10 +8,39 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "global.h"
 #include "readinput.h"
 #include "tests/support/run_program.h"
+
+// The initial values the line "0.01" gives each (history, load) pair, the
+// fixtures' matrix having nu 0.3 and strnratio -0.5; the pairs that impose
+// none skip the line whole.
+struct InitialValueCase {
+    const char* history;
+    const char* load;
+    double strn[6];
+    double strs[6];
+};
+
+inline const std::vector<InitialValueCase>& initial_value_cases()
+{
+    const double r2 = 1.4142135623730951;
+    static const std::vector<InitialValueCase> cases = {
+        {"relaxation", "strain", {0.01, -0.0045, -0.0045, 0, 0, 0}, {}},
+        {"relaxation", "uniaxial_1", {0.01, -0.003, -0.003, 0, 0, 0}, {}},
+        {"relaxation", "biaxial1_2", {0.01, -0.02, -0.003, 0, 0, 0}, {}},
+        {"relaxation", "shear_12", {0, 0, 0, r2 * 0.01, 0, 0}, {}},
+        {"relaxation", "triaxial", {}, {}},
+        {"creep", "uniaxial_1", {}, {0.01, 0, 0, 0, 0, 0}},
+        {"creep", "triaxial", {}, {0.01, 0.01, 0.01, 0, 0, 0}},
+        {"creep", "shear_12", {}, {0, 0, 0, r2 * 0.01, 0, 0}},
+        {"monotonic", "uniaxial_1", {}, {}},
+        {"cyclic", "shear_12", {}, {}},
+    };
+    return cases;
+}
 
 class ReadInput : public ::testing::Test {
 protected:
@@ -33,6 +62,16 @@ protected:
     {
         write(text);
         return capture_stdout([&] { readinput(&matr, &incl); });
+    }
+    // Reads text silently with the initial values of c. Each is one
+    // multiplication of the read value: equality within 4 ulps.
+    void expect_initial_values(const std::string& text, const InitialValueCase& c)
+    {
+        EXPECT_EQ(read(text), "") << c.history << " " << c.load;
+        for (int i = 0; i < 6; i++) {
+            EXPECT_DOUBLE_EQ(initstrn[i], c.strn[i]) << c.history << " " << c.load << " slot " << i;
+            EXPECT_DOUBLE_EQ(initstrs[i], c.strs[i]) << c.history << " " << c.load << " slot " << i;
+        }
     }
     // The start of the line of a stop that names the file.
     std::string fatal_in() const { return "FATAL ERROR: in the input file " + datfile() + ", "; }

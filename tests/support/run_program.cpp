@@ -124,6 +124,13 @@ std::string capture_stdout(const std::function<void()>& fn)
     return testing::internal::GetCapturedStdout();
 }
 
+int count_of(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
 std::string regex_literal(const std::string& text)
 {
     static const std::string special = "\\^$.|?*+()[]{}";

@@ -31,16 +31,26 @@ bool file_exists(const std::string& path);
 
 // What fn prints on standard output.
 std::string capture_stdout(const std::function<void()>& fn);
+// How many times `what` stands in text, overlaps included.
+int count_of(const std::string& text, const std::string& what);
 
 // The extended regular expression that matches text literally.
 std::string regex_literal(const std::string& text);
 
-// The statement must print `message` on standard output and end with status 1.
-#define EXPECT_FATAL(statement, message)                                                                  \
+// The statement must print what `pattern` (an extended regular expression)
+// finds on standard output and end with status 1.
+#define EXPECT_FATAL_MATCHING(statement, pattern)                                                         \
     EXPECT_EXIT(                                                                                          \
         {                                                                                                 \
             fflush(stdout);                                                                               \
             dup2(2, 1); /* death tests match what reaches standard error */                               \
             statement;                                                                                    \
         },                                                                                                \
-        ::testing::ExitedWithCode(1), regex_literal(message))
+        ::testing::ExitedWithCode(1), pattern)
+
+// The statement must print `message` on standard output and end with status 1.
+#define EXPECT_FATAL(statement, message) EXPECT_FATAL_MATCHING(statement, regex_literal(message))
+
+// The same, `message` being the whole output.
+#define EXPECT_FATAL_EXACT(statement, message) \
+    EXPECT_FATAL_MATCHING(statement, "^" + regex_literal(message) + "$")
