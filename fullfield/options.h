@@ -1,0 +1,38 @@
+// The command line of fullfield: what the user chose beside the input file.
+// Compiled once; the record is read by the study of either program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class InputFormat { detect, halvorn, drevik };
+
+struct FullfieldOptions {
+    std::string prefix;             // reads prefix.dat, writes prefix_*.res
+    InputFormat format = InputFormat::detect;
+    int grid = 64;                  // voxels along each edge of the generated cell
+    int particles = 30;             // spheroids of the generated cell
+    double gap = -1;                // minimum gap between particles; < 0: the generator's default
+    unsigned seed = 1;
+    std::string cell_file;          // a voxel phase map instead of the generated cell
+    std::string save_cell_file;     // where to write the cell of the run (--save-cell)
+    double tolerance = 1e-6;        // rms equilibrium residual / norm of the mean stress
+    int threads = 0;                // 0: all cores
+    std::vector<double> field_times;  // --fields: write the fields at these times
+};
+
+enum class OptionsAction { run, done };
+
+// Reads the command line into options; --help and --version are answered
+// (done). A bad option stops the program with one line naming it (exit 1).
+OptionsAction read_fullfield_options(int argc, char* argv[], FullfieldOptions* options);
+
+// The layout of prefix.dat: halvorn's holds the law word of the matrix after
+// its six header lines, drevik's a number (E0). Stops naming the file when it
+// cannot be read or holds neither.
+InputFormat detect_input_format(const std::string& prefix);
+
+// The study of one program's input, compiled once per program; the status of
+// the run (0).
+extern "C" int fullfield_study_halvorn(const FullfieldOptions* options);
+extern "C" int fullfield_study_drevik(const FullfieldOptions* options);

@@ -1,0 +1,275 @@
+// The study of one program's input on a periodic cell: the program's reader,
+// the cell, then the time loop of the composite drivers with every step
+// solved full field. Compiled once per program (FULLFIELD_ENTRY names its
+// entry); what differs between the programs is in program_*.cpp.
+#include <omp.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fullfield/cell.h"
+#include "fullfield/mean_loading.h"
+#include "fullfield/options.h"
+#include "fullfield/program.h"
+#include "fullfield/solver.h"
+#include "fullfield/voxel_law.h"
+#include "fullfield/vtk.h"
+#include "global.h"
+#include "io/progress.h"
+#include "io/result_file.h"
+#include "loading/loading.h"
+#include "loading/stress_control.h"
+#include "readinput.h"
+#include "tensor/fatal.h"
+
+#ifndef FULLFIELD_ENTRY
+#error "FULLFIELD_ENTRY names the entry of this program's build of the study"
+#endif
+
+namespace {
+
+// Both phase records, released on every way out.
+struct Phases {
+    MATPROP matr{}, incl{};
+    Phases() = default;
+    Phases(const Phases&) = delete;
+    Phases& operator=(const Phases&) = delete;
+    ~Phases()
+    {
+        freematprop(&matr);
+        freematprop(&incl);
+    }
+};
+
+// The solver of the run, destroyed on every way out.
+struct OwnedSolver {
+    FieldSolver* s;
+    OwnedSolver(const int n[3], const SolverOptions& o) : s(create_solver(n, o)) {}
+    ~OwnedSolver() { destroy_solver(s); }
+    OwnedSolver(const OwnedSolver&) = delete;
+    OwnedSolver& operator=(const OwnedSolver&) = delete;
+};
+
+// The generated cell (or, with --cell, the user's), and the saved copy.
+Cell study_cell(const FullfieldOptions& o, const MATPROP& incl)
+{
+    Cell cell;
+    std::string error;
+    if (!o.cell_file.empty()) {
+        if (!read_cell(o.cell_file.c_str(), &cell, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
+    } else if (incl.v == 0) {
+        // No inclusions: nothing to place.
+        cell.n[0] = cell.n[1] = cell.n[2] = o.grid;
+        cell.phase.assign(static_cast<size_t>(o.grid) * o.grid * o.grid, 0);
+    } else {
+        ParticleSpec spec{};
+        spec.v = incl.v;
+        spec.ar = incl.ar;
+        for (int i = 0; i < 3; i++) spec.orient[i] = incl.orient[i];
+        spec.count = o.particles;
+        spec.gap = o.gap;
+        spec.seed = o.seed;
+        if (!make_cell(o.grid, spec, &cell, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
+    }
+    if (!o.save_cell_file.empty() && !write_cell(o.save_cell_file.c_str(), cell, &error))
+        fatal("FATAL ERROR: %s\n", error.c_str());
+    return cell;
+}
+
+// The time-0 state of a relaxation or creep: the imposed mean strain or
+// stress solved with the instantaneous Hooke stiffness of each voxel, then
+// imposed at every voxel (its Prony branches loaded).
+void impose_initial_state(FieldSolver* solver, VoxelStates* states, double* strn, double* strs)
+{
+    double C[2][36];
+    instantaneous_stiffness(states->mat[0], states->block, C[0]);
+    instantaneous_stiffness(states->mat[1], states->block, C[1]);
+    const long n = states->nvox;
+    const unsigned char* phase = states->phase;
+    const int threads = states->threads;
+    const VoxelLaw hooke = [&](const double* e, double* s, double* tangent) {
+#pragma omp parallel for num_threads(threads) schedule(static)
+        for (long v = 0; v < n; v++) {
+            const double* Cv = C[phase[v]];
+            for (int i = 0; i < 6; i++) {
+                double si = 0;
+                for (int j = 0; j < 6; j++) si += Cv[i * 6 + j] * e[j * n + v];
+                s[i * n + v] = si;
+            }
+            if (tangent)
+                for (int k = 0; k < 36; k++) tangent[k * n + v] = Cv[k];
+        }
+        return true;
+    };
+    const MeanControl control = initial_control();
+    for (int i = 0; i < 6; i++)
+        for (long v = 0; v < n; v++) strn[i * n + v] = control.dstrn[i];
+    const StepReport report = solve_step(solver, hooke, control, strn, strs);
+    if (!report.converged) fatal("FATAL ERROR: Cannot converge at tn=0 - the imposed initial state has no solution\n");
+    impose_voxels(states, strn);
+}
+
+// The first guess of a step: the last increment field scaled to the new
+// nominal increment while the loading keeps its direction, else the uniform
+// trial increment; shifted so that its mean is the prescribed one.
+void first_guess(const MeanControl& c, double scale, const double* last, long n, double* dstrn)
+{
+    for (int i = 0; i < 6; i++) {
+        double mean = 0;
+        for (long v = 0; v < n; v++) mean += last[i * n + v];
+        mean = scale * mean / n;
+        const double shift = c.held[i] ? 0.0 : c.dstrn[i] - mean;
+        for (long v = 0; v < n; v++) dstrn[i * n + v] = scale * last[i * n + v] + shift;
+    }
+}
+
+// The ratio of the nominal increments of this step and of the last one
+// accepted, or 0 when the loading turned (the fluctuation of the last step
+// then says nothing about this one).
+double guess_scale(double a_now, double dt_now, double a_last, double dt_last)
+{
+    if (a_last == 0 && a_now == 0) return dt_last > 0 ? dt_now / dt_last : 0.0;
+    if (a_last == 0 || a_now / a_last <= 0) return 0.0;
+    return a_now / a_last;
+}
+
+std::string time_label(double t)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", t);
+    return text;
+}
+
+void write_ffstd(const std::string& name, bool with_header, double time, const CellMeans& m)
+{
+    const ResultFile f(name.c_str(), with_header ? "w" : "a");
+    if (with_header)
+        std::fputs("#1: time  #2: strseq_std_mtx  #3: strseq_std_icl  #4: eqstrn_std_mtx  #5: eqstrn_std_icl\n", f.f);
+    const double line[5] = {time, m.phase[0].strseq_std, m.phase[1].strseq_std, m.phase[0].eqstrn_std,
+                            m.phase[1].eqstrn_std};
+    write_line(f.f, line, 5, "\n");
+}
+
+void write_fields(const std::string& prefix, double t, const Cell& cell, const VoxelStates& states)
+{
+    const long n = states.nvox;
+    std::vector<double> strn(6 * n), strs(6 * n), p(n), phase(n);
+    voxel_fields(states, strn.data(), strs.data(), p.data());
+    for (long v = 0; v < n; v++) phase[v] = cell.phase[v];
+    const VtkField fields[4] = {
+        {"strain", 6, strn.data()}, {"stress", 6, strs.data()}, {"p", 1, p.data()}, {"phase", 1, phase.data()}};
+    const std::string name = prefix + "_t" + time_label(t) + ".vti";
+    std::string error;
+    if (!write_vti(name.c_str(), cell.n, fields, 4, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
+}
+
+// The --fields times not yet written that the loading has reached at t.
+struct FieldTimes {
+    std::vector<double> times;
+    std::vector<bool> written;
+    void due(double t, double tolerance, std::vector<double>* now)
+    {
+        now->clear();
+        for (size_t k = 0; k < times.size(); k++)
+            if (!written[k] && t >= times[k] - tolerance) {
+                written[k] = true;
+                now->push_back(times[k]);
+            }
+    }
+};
+
+}  // namespace
+
+extern "C" int FULLFIELD_ENTRY(const FullfieldOptions* options)
+{
+    const FullfieldOptions& o = *options;
+    std::memcpy(filenameprefix, o.prefix.c_str(), o.prefix.size() + 1);
+    Phases ph;
+    readinput(&ph.matr, &ph.incl);
+    std::fputs(mean_field_only, stdout);
+    const bool strain_control = strain_driven_loading();
+    if (!strain_control && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
+    (void)step_control(0, 0, ph.matr.nu);  // a loading with no mode stops here, before any result file
+    for (double t : o.field_times)
+        if (t > tf + 1e-9 * std::fabs(tf))
+            fatal("FATAL ERROR: option --fields: the time %g is past the end of the loading, tf = %g\n", t, tf);
+
+    const Cell cell = study_cell(o, ph.incl);
+    const long nvox = static_cast<long>(cell.n[0]) * cell.n[1] * cell.n[2];
+    std::printf("Cell: %d x %d x %d voxels, inclusion voxel fraction %g (v = %g)\n", cell.n[0], cell.n[1], cell.n[2],
+                inclusion_fraction(cell), ph.incl.v);
+    std::fflush(stdout);
+
+    SolverOptions so;
+    so.tolerance = o.tolerance;
+    so.threads = o.threads;
+    omp_set_num_threads(o.threads);
+    const OwnedSolver solver(cell.n, so);
+    VoxelStates states;
+    init_voxel_states(&states, nvox, cell.phase.data(), &ph.matr, &ph.incl, o.threads);
+    std::vector<double> dstrn(6 * nvox, 0.0), strs(6 * nvox, 0.0), last(6 * nvox, 0.0);
+
+    if (std::strcmp(history, "relaxation") == 0 || std::strcmp(history, "creep") == 0)
+        impose_initial_state(solver.s, &states, dstrn.data(), strs.data());
+    std::fill(dstrn.begin(), dstrn.end(), 0.0);
+
+    const std::string prefix = o.prefix;
+    const std::string ffstd = prefix + "_ffstd.res";
+    CellMeans means;
+    cell_means(states, &means);
+    write_composite_lines(prefix.c_str(), true, 0.0, means);
+    write_ffstd(ffstd, true, 0.0, means);
+    FieldTimes fields{o.field_times, std::vector<bool>(o.field_times.size(), false)};
+    std::vector<double> due;
+    const double time_tolerance = 1e-9 * std::fabs(tf);
+    fields.due(0.0, time_tolerance, &due);
+    for (double t : due) write_fields(prefix, t, cell, states);
+
+    long newton = 0, cg = 0;
+    double a_last = 0, dt_last = 0;
+    Progress progress;
+    progress_start(&progress, "full field", tf);
+    progress.after_marks = true;
+    for (double tn = 0; tn < tf - 1e-10;) {
+        double dt = getdt();
+        std::printf(strain_control ? "[%g] " : "[%g]", tn + dt);
+        std::fflush(stdout);
+        for (;;) {
+            const MeanControl control = step_control(tn, dt, ph.matr.nu);
+            const double a_now = getstrnrate(tn) * dt;
+            first_guess(control, guess_scale(a_now, dt, a_last, dt_last), last.data(), nvox, dstrn.data());
+            const double step_dt = dt;
+            const VoxelLaw law = [&states, step_dt](const double* d, double* s, double* tangent) {
+                return step_voxels(&states, step_dt, d, s, tangent);
+            };
+            const StepReport report = solve_step(solver.s, law, control, dstrn.data(), strs.data());
+            newton += report.newton;
+            cg += report.cg;
+            if (report.converged) {
+                a_last = a_now;
+                break;
+            }
+            halve_step(tn, &dt, true);
+        }
+        // The solver's last call of the law was at the converged increment:
+        // the end blocks hold the end of the step.
+        accept_step(&states);
+        std::swap(last, dstrn);
+        dt_last = dt;
+        tn += dt;
+        cell_means(states, &means);
+        write_composite_lines(prefix.c_str(), false, tn, means);
+        write_ffstd(ffstd, false, tn, means);
+        fields.due(tn, time_tolerance, &due);
+        for (double t : due) write_fields(prefix, t, cell, states);
+        progress_update(&progress, tn);
+    }
+    progress_end(&progress);
+    std::printf("\nPeak memory: %.1f MB; Newton iterations: %ld, conjugate-gradient iterations: %ld\n",
+                peak_memory_bytes() / 1e6, newton, cg);
+    std::printf("\nResolution of the heterogeneous problem successfully achieved\n");
+    return 0;
+}

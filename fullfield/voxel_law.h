@@ -1,0 +1,60 @@
+// The material of the cell: every voxel runs its phase's law (point_law.h of
+// the program the study is compiled against: the homogeneous driver's own
+// return mapping) on internal variables the study owns, one block of
+// point_state_size() doubles per voxel at the start of the step and one at
+// its end. Compiled once per program.
+#pragma once
+
+#include <vector>
+
+#include "matprop.h"
+#include "state.h"
+
+struct VoxelStates {
+    long nvox = 0;
+    int block = 0;                       // point_state_size()
+    const unsigned char* phase = nullptr;  // 0 matrix, 1 inclusions, per voxel
+    const MATPROP* mat[2] = {nullptr, nullptr};
+    std::vector<double> start, end;      // nvox blocks each
+    int threads = 1;                     // that share the voxel loops
+};
+
+// All voxels at rest; threads: the number of threads that will step them.
+void init_voxel_states(VoxelStates* s, long nvox, const unsigned char* phase, const MATPROP* matr,
+                       const MATPROP* incl, int threads);
+
+// The law of the step of length dt for the increment field dstrn (6 x nvox,
+// one component after another): end blocks, stress field and, when tangent
+// is not null, the tangent field (36 x nvox). False when a voxel's return
+// mapping failed.
+bool step_voxels(VoxelStates* s, double dt, const double* dstrn, double* strs, double* tangent);
+
+// The instantaneous Hooke tangent of a phase (36, row-major), read from the
+// law's own start of a relaxation (point_impose of unit strains).
+void instantaneous_stiffness(const MATPROP* mat, int block, double* C);
+
+// The start of a relaxation or creep: the strain field strn imposed at every
+// voxel (point_impose into the start blocks).
+void impose_voxels(VoxelStates* s, const double* strn);
+
+// The end of the step becomes the start of the next.
+void accept_step(VoxelStates* s);
+
+// Averages of the start blocks over the cell and over each phase, and the
+// spread of the local von Mises stress and equivalent strain in each phase.
+struct PhaseMeans {
+    long voxels = 0;
+    double strn[6] = {}, strs[6] = {}, p = 0, pstrn[6] = {};
+    double strseq_std = 0, eqstrn_std = 0;
+};
+struct CellMeans {
+    double strn[6] = {}, strs[6] = {};
+    PhaseMeans phase[2];
+};
+void cell_means(const VoxelStates& s, CellMeans* means);
+// The means of a phase into a state record of the program (its other fields untouched).
+void means_state(const PhaseMeans& m, STATE* st);
+
+// The strain and stress (tensor components, shear slots over root2) and p of
+// the start blocks, one component after another: the fields written to VTK.
+void voxel_fields(const VoxelStates& s, double* strn, double* strs, double* p);

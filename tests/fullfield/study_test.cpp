@@ -1,0 +1,247 @@
+// The full-field study run as a user runs it: fullfield on small cells
+// against the homogeneous drivers of both programs, the held mean stresses,
+// the cell file, and the command line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/fullfield/study_inputs.h"
+#include "tests/support/program_files.h"
+#include "tests/support/result_table.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using study_inputs::Inclusions;
+using study_inputs::Loading;
+
+enum class Program { halvorn, drevik };
+
+const char* exe_of(Program p) { return p == Program::halvorn ? HALVORN_EXE : DREVIK_EXE; }
+const char* name_of(Program p) { return p == Program::halvorn ? "halvorn" : "drevik"; }
+
+std::string input_of(Program p, const Loading& l, Inclusions incl)
+{
+    // halvorn's matrix is viscoelastic where the history lets it show (relaxation, creep).
+    const bool prony = std::string(l.history) == "relaxation" || std::string(l.history) == "creep";
+    return p == Program::halvorn ? study_inputs::halvorn(l, incl, prony) : study_inputs::drevik(l, incl, prony);
+}
+
+// A run of fullfield on case.dat in a fresh folder; the folder.
+std::string run_fullfield(const std::string& input, const std::vector<std::string>& options, RunResult* r = nullptr)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/case.dat", input);
+    std::vector<std::string> args = {"case"};
+    args.insert(args.end(), options.begin(), options.end());
+    const RunResult run = run_program(FULLFIELD_EXE, args, dir, 60);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    if (r) *r = run;
+    return dir;
+}
+
+// The largest difference between two tables over columns [first, last] (from
+// 1), in units of the allowed one: rel of the larger value plus floor(column).
+// Above 1 fails.
+template <class Floor>
+double worst_difference(const ResultTable& a, const ResultTable& b, int first, int last, double rel, Floor floor)
+{
+    EXPECT_EQ(a.values.size(), b.values.size());
+    double worst = 0;
+    for (size_t i = 0; i < std::min(a.values.size(), b.values.size()); i++)
+        for (int c = first; c <= last; c++) {
+            const double x = a.values[i][c - 1], y = b.values[i][c - 1];
+            const double allowed = rel * std::max(std::fabs(x), std::fabs(y)) + floor(c);
+            worst = std::max(worst, std::fabs(x - y) / allowed);
+        }
+    return worst;
+}
+
+// Columns 5 to 7 and 11 to 13 hold stresses, the others strains, p and times.
+bool stress_column(int c) { return (c >= 5 && c <= 7) || (c >= 11 && c <= 13); }
+
+struct Mode {
+    const char* name;
+    Loading loading;
+};
+
+// Every history with every load that it can run (creep prescribes no
+// "strain" and no "biaxial1_2"): 1e-3 /s, tension to 1 % (10 steps),
+// one cycle of +-0.2 % (16 steps), relaxation from 0.5 % then a ramp until
+// t = 10, creep at 40 MPa (past the yield stress of 30).
+const std::vector<Mode>& modes()
+{
+    static const std::vector<Mode> all = {
+        {"monotonic strain", {"monotonic", "strain", "-", 1e-3, 10, 10}},
+        {"monotonic uniaxial_1", {"monotonic", "uniaxial_1", "-", 1e-3, 10, 10}},
+        {"monotonic biaxial1_2", {"monotonic", "biaxial1_2", "-", 1e-3, 10, 10}},
+        {"monotonic triaxial", {"monotonic", "triaxial", "-", 1e-3, 10, 10}},
+        {"monotonic shear_12", {"monotonic", "shear_12", "-", 1e-3, 10, 10}},
+        {"cyclic strain", {"cyclic", "strain", "-", 1e-3, 8, 16}},
+        {"cyclic uniaxial_1", {"cyclic", "uniaxial_1", "-", 1e-3, 8, 16}},
+        {"cyclic biaxial1_2", {"cyclic", "biaxial1_2", "-", 1e-3, 8, 16}},
+        {"cyclic triaxial", {"cyclic", "triaxial", "-", 1e-3, 8, 16}},
+        {"cyclic shear_12", {"cyclic", "shear_12", "-", 1e-3, 8, 16}},
+        {"relaxation strain", {"relaxation", "strain", "0.005", 1e-4, 20, 1}},
+        {"relaxation uniaxial_1", {"relaxation", "uniaxial_1", "0.005", 1e-4, 20, 1}},
+        {"relaxation biaxial1_2", {"relaxation", "biaxial1_2", "0.005", 1e-4, 20, 1}},
+        {"relaxation triaxial", {"relaxation", "triaxial", "0.002", 1e-4, 20, 1}},
+        {"relaxation shear_12", {"relaxation", "shear_12", "0.005", 1e-4, 20, 1}},
+        {"creep uniaxial_1", {"creep", "uniaxial_1", "40", 0, 20, 1}},
+        {"creep triaxial", {"creep", "triaxial", "40", 0, 20, 1}},
+        {"creep shear_12", {"creep", "shear_12", "20", 0, 20, 1}},
+    };
+    return all;
+}
+
+// A cell of one phase is the homogeneous material: fullfield's composite and
+// matrix tables equal the homogeneous driver's table of the same program to
+// the precision they are printed with (1e-6 of a value, twice the rounding of
+// "%e" in either file), the held stresses to the driver's own stress-control
+// tolerance (0.01 in halvorn, 0.001 in drevik, absolute: the driver stops
+// there, the cell holds them to round-off).
+void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vector<std::string>& options)
+{
+    const double driver_tolerance = p == Program::halvorn ? 0.01 : 0.001;
+    // Columns of the state in the phase table: halvorn 1-18, drevik 1-22 (the
+    // rest are the mean-field scheme's, written as 0 by fullfield).
+    const int phase_columns = p == Program::halvorn ? 18 : 22;
+    std::printf("%-8s %-24s  worst difference / allowed (macro, matrix)\n", name_of(p), "mode");
+    for (const Mode& m : modes()) {
+        SCOPED_TRACE(std::string(name_of(p)) + " " + m.name);
+        std::string input = input_of(p, m.loading, incl);
+        const std::string dir = run_fullfield(input, options);
+        const std::string driver_dir = make_temp_dir();
+        const size_t on = input.find("\non\n");
+        ASSERT_NE(on, std::string::npos);
+        write_file(driver_dir + "/case.dat", input.replace(on, 4, "\noff\n"));
+        const RunResult driver = run_program(exe_of(p), {"case"}, driver_dir, 60);
+        ASSERT_EQ(driver.exit_code, 0) << driver.output;
+        const ResultTable expected = read_result_table(driver_dir + "/case.res");
+        const ResultTable macro = read_result_table(dir + "/case_macro.res");
+        const ResultTable matrix = read_result_table(dir + "/case_inmtx.res");
+        const auto floor = [&](int c) { return stress_column(c) ? driver_tolerance : 1e-12; };
+        const double w_macro = worst_difference(macro, expected, 1, 13, 1e-6, floor);
+        const double w_matrix = worst_difference(matrix, expected, 1, phase_columns, 1e-6, floor);
+        std::printf("%-8s %-24s  %.3g, %.3g\n", name_of(p), m.name, w_macro, w_matrix);
+        EXPECT_LE(w_macro, 1.0);
+        EXPECT_LE(w_matrix, 1.0);
+    }
+}
+
+TEST(FullfieldStudy, OnePhaseCellEqualsTheHomogeneousDriverInEveryMode)
+{
+    for (Program p : {Program::halvorn, Program::drevik})
+        expect_one_phase_equals_driver(p, Inclusions::none, {"--grid", "8", "-j", "2"});
+}
+
+TEST(FullfieldStudy, IdenticalPhasesGiveTheOnePhaseAnswer)
+{
+    for (Program p : {Program::halvorn, Program::drevik})
+        expect_one_phase_equals_driver(p, Inclusions::like_matrix, {"--grid", "12", "--particles", "2", "-j", "2"});
+}
+
+// The slots each loading holds and their value: the lateral stresses of
+// uniaxial_1, 33 of biaxial1_2, under creep the prescribed components.
+TEST(FullfieldStudy, EveryPrescribedMeanStressIsHeld)
+{
+    struct Held {
+        const char* mode;
+        std::vector<int> columns;  // stress columns of the macro table
+        std::vector<double> target;
+    };
+    const std::vector<Held> cases = {
+        {"monotonic uniaxial_1", {6, 7}, {0, 0}},
+        {"monotonic biaxial1_2", {7}, {0}},
+        {"cyclic uniaxial_1", {6, 7}, {0, 0}},
+        {"relaxation uniaxial_1", {6, 7}, {0, 0}},
+        {"creep uniaxial_1", {5, 6, 7}, {40, 0, 0}},
+        {"creep triaxial", {5, 6, 7}, {40, 40, 40}},
+        {"creep shear_12", {11}, {20}},
+    };
+    for (Program p : {Program::halvorn, Program::drevik})
+        for (const Held& h : cases) {
+            const Mode& m = *std::find_if(modes().begin(), modes().end(),
+                                          [&](const Mode& x) { return std::string(x.name) == h.mode; });
+            SCOPED_TRACE(std::string(name_of(p)) + " " + h.mode);
+            const std::string dir =
+                run_fullfield(input_of(p, m.loading, Inclusions::glass), {"--grid", "12", "--particles", "2", "-j", "2"});
+            const ResultTable macro = read_result_table(dir + "/case_macro.res");
+            ASSERT_GT(macro.values.size(), 2u);
+            // Held through the zero frequency: to round-off of the largest
+            // stress, far inside the solver's tolerance.
+            for (size_t i = 0; i < macro.values.size(); i++) {
+                double largest = 0;
+                for (int c : {5, 6, 7, 11, 12, 13}) largest = std::max(largest, std::fabs(macro.values[i][c - 1]));
+                for (size_t k = 0; k < h.columns.size(); k++)
+                    EXPECT_NEAR(macro.values[i][h.columns[k] - 1], h.target[k], 1e-6 * largest + 1e-9)
+                        << "line " << i + 2 << " column " << h.columns[k];
+            }
+        }
+}
+
+TEST(FullfieldStudy, ACellWrittenAndReadBackGivesTheSameRun)
+{
+    const Mode& m = modes()[1];
+    const std::string input = input_of(Program::halvorn, m.loading, Inclusions::glass);
+    const std::string first = run_fullfield(input, {"--grid", "12", "--particles", "3", "--seed", "7",
+                                                    "--save-cell", "saved.cell", "-j", "2"});
+    const std::string second = run_fullfield(input, {"--cell", first + "/saved.cell", "-j", "2"});
+    for (const char* table : {"case_macro.res", "case_inmtx.res", "case_inicl.res", "case_ffstd.res"})
+        EXPECT_EQ(read_file(first + "/" + table), read_file(second + "/" + table)) << table;
+}
+
+// A bad command line or an unreadable input: one clear line, exit 1, no result file.
+TEST(FullfieldStudy, BadOptionsAndUnreadableInputStopWithOneLine)
+{
+    const std::string input = input_of(Program::halvorn, modes()[1].loading, Inclusions::glass);
+    struct Bad {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Bad> cases = {
+        {{"case", "--grid", "0"}, "FATAL ERROR: option --grid: '0' is not a number of voxels from 2 to 1024"},
+        {{"case", "--grid", "8x"}, "FATAL ERROR: option --grid: '8x' is not a number of voxels from 2 to 1024"},
+        {{"case", "--grid"}, "FATAL ERROR: option --grid needs a value"},
+        {{"case", "--particles", "-3"}, "FATAL ERROR: option --particles: '-3' is not a number of particles from 1"},
+        {{"case", "--gap", "-0.1"}, "FATAL ERROR: option --gap: '-0.1' is not a gap of 0 or more"},
+        {{"case", "--tolerance", "2"}, "FATAL ERROR: option --tolerance: '2' is not a positive tolerance below 1"},
+        {{"case", "-j", "0"}, "FATAL ERROR: option -j: '0' is not a number of threads from 1"},
+        {{"case", "--format", "other"}, "FATAL ERROR: option --format: 'other' is not halvorn or drevik"},
+        {{"case", "--fields", "1,x"}, "FATAL ERROR: option --fields: 'x' is not a list of times separated by commas"},
+        {{"case", "--fields", "1000"}, "FATAL ERROR: option --fields: the time 1000 is past the end of the loading"},
+        {{"case", "--frobnicate"}, "FATAL ERROR: unknown option '--frobnicate'"},
+        {{"case", "other"}, "FATAL ERROR: two input prefixes, 'case' and 'other'"},
+        {{}, "FATAL ERROR: no input prefix"},
+        {{"missing"}, "The file missing.dat cannot be opened"},
+        {{"case", "--cell", "nowhere.cell"}, "nowhere.cell"},
+    };
+    for (const Bad& b : cases) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/case.dat", input);
+        const RunResult r = run_program(FULLFIELD_EXE, b.args, dir, 30);
+        std::string shown;
+        for (const std::string& a : b.args) shown += a + " ";
+        EXPECT_EQ(r.exit_code, 1) << shown << r.output;
+        EXPECT_NE(r.output.find(b.message), std::string::npos) << shown << r.output;
+        EXPECT_EQ(files_in(dir), std::set<std::string>{"case.dat"}) << shown;
+    }
+}
+
+TEST(FullfieldStudy, HelpAndVersion)
+{
+    const std::string dir = make_temp_dir();
+    const RunResult help = run_program(FULLFIELD_EXE, {"--help"}, dir, 10);
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.output.rfind("Usage: fullfield PREFIX [options]\n", 0), 0u) << help.output;
+    const RunResult version = run_program(FULLFIELD_EXE, {"--version"}, dir, 10);
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_EQ(version.output.rfind("fullfield ", 0), 0u) << version.output;
+}
+
+}  // namespace
