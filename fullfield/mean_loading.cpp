@@ -1,5 +1,7 @@
 #include "fullfield/mean_loading.h"
 
+#include <cstring>
+
 #include "global.h"
 #include "loading/load_mode.h"
 #include "loading/loading.h"
@@ -23,7 +25,12 @@ MeanControl step_control(double tn, double dt, double nu)
 
 MeanControl initial_control()
 {
-    MeanControl c = held_control();
-    for (int i = 0; i < 6; i++) c.dstrn[i] = initstrn[i];
+    MeanControl c{};
+    const bool creep = std::strcmp(history, "creep") == 0;
+    for (int i = 0; i < 6; i++) {
+        c.held[i] = creep;
+        c.target[i] = creep ? initstrs[i] : 0.0;
+        c.dstrn[i] = creep ? 0.0 : initstrn[i];
+    }
     return c;
 }

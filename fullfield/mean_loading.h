@@ -13,6 +13,7 @@
 // names no mode that the history can run.
 MeanControl step_control(double tn, double dt, double nu);
 
-// The start of a relaxation or creep: the imposed strain initstrn on the
-// slots not held, the held slots at their targets (creep: initstrs).
+// The start of a relaxation or creep, as the drivers of both programs make
+// it: the mean strain initstrn imposed on every slot, or under creep the
+// mean stress initstrs on every slot.
 MeanControl initial_control();

@@ -62,8 +62,9 @@ double worst_difference(const ResultTable& a, const ResultTable& b, int first, i
     return worst;
 }
 
-// Columns 5 to 7 and 11 to 13 hold stresses, the others strains, p and times.
-bool stress_column(int c) { return (c >= 5 && c <= 7) || (c >= 11 && c <= 13); }
+// Columns 5 to 7 and 11 to 13 hold stresses, and 15 of a phase table the von
+// Mises stress; the others strains, p and times.
+bool stress_column(int c) { return (c >= 5 && c <= 7) || (c >= 11 && c <= 13) || c == 15; }
 
 struct Mode {
     const char* name;
@@ -101,10 +102,14 @@ const std::vector<Mode>& modes()
 
 // A cell of one phase is the homogeneous material: fullfield's composite and
 // matrix tables equal the homogeneous driver's table of the same program to
-// the precision they are printed with (1e-6 of a value, twice the rounding of
-// "%e" in either file), the held stresses to the driver's own stress-control
-// tolerance (0.01 in halvorn, 0.001 in drevik, absolute: the driver stops
-// there, the cell holds them to round-off).
+// the precision they are printed with (1e-6 of a value, twice the rounding
+// of "%e" in either file), fullfield run at a tolerance far below it.
+// Where the driver holds stresses it stops its Newton passes once they are
+// within its own tolerance delta (0.01 in halvorn, 0.001 in drevik,
+// absolute, stress unit of the input), so its stresses may differ by delta
+// (its von Mises stress by sqrt(3) delta, from a shear) and its strains and p by what delta drives: delta / 100 MPa, the softest
+// response in these cases being the creeping matrix, a few hundred MPa per
+// unit strain (measured: 4e-6 in drevik's shear creep for delta = 0.001).
 void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vector<std::string>& options)
 {
     const double driver_tolerance = p == Program::halvorn ? 0.01 : 0.001;
@@ -125,7 +130,7 @@ void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vecto
         const ResultTable expected = read_result_table(driver_dir + "/case.res");
         const ResultTable macro = read_result_table(dir + "/case_macro.res");
         const ResultTable matrix = read_result_table(dir + "/case_inmtx.res");
-        const auto floor = [&](int c) { return stress_column(c) ? driver_tolerance : 1e-12; };
+        const auto floor = [&](int c) { return stress_column(c) ? std::sqrt(3.0) * driver_tolerance : driver_tolerance / 100; };
         const double w_macro = worst_difference(macro, expected, 1, 13, 1e-6, floor);
         const double w_matrix = worst_difference(matrix, expected, 1, phase_columns, 1e-6, floor);
         std::printf("%-8s %-24s  %.3g, %.3g\n", name_of(p), m.name, w_macro, w_matrix);
@@ -137,13 +142,14 @@ void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vecto
 TEST(FullfieldStudy, OnePhaseCellEqualsTheHomogeneousDriverInEveryMode)
 {
     for (Program p : {Program::halvorn, Program::drevik})
-        expect_one_phase_equals_driver(p, Inclusions::none, {"--grid", "8", "-j", "2"});
+        expect_one_phase_equals_driver(p, Inclusions::none, {"--grid", "8", "-j", "2", "--tolerance", "1e-10"});
 }
 
 TEST(FullfieldStudy, IdenticalPhasesGiveTheOnePhaseAnswer)
 {
     for (Program p : {Program::halvorn, Program::drevik})
-        expect_one_phase_equals_driver(p, Inclusions::like_matrix, {"--grid", "12", "--particles", "2", "-j", "2"});
+        expect_one_phase_equals_driver(p, Inclusions::like_matrix,
+                                       {"--grid", "12", "--particles", "2", "-j", "2", "--tolerance", "1e-10"});
 }
 
 // The slots each loading holds and their value: the lateral stresses of
@@ -173,9 +179,10 @@ TEST(FullfieldStudy, EveryPrescribedMeanStressIsHeld)
                 run_fullfield(input_of(p, m.loading, Inclusions::glass), {"--grid", "12", "--particles", "2", "-j", "2"});
             const ResultTable macro = read_result_table(dir + "/case_macro.res");
             ASSERT_GT(macro.values.size(), 2u);
-            // Held through the zero frequency: to round-off of the largest
-            // stress, far inside the solver's tolerance.
-            for (size_t i = 0; i < macro.values.size(); i++) {
+            // Held through the zero frequency, to the solver's tolerance (1e-6
+            // of the mean stress) at most. Relaxation starts from the imposed
+            // strain, as in the drivers: its time-0 line holds nothing.
+            for (size_t i = 1; i < macro.values.size(); i++) {
                 double largest = 0;
                 for (int c : {5, 6, 7, 11, 12, 13}) largest = std::max(largest, std::fabs(macro.values[i][c - 1]));
                 for (size_t k = 0; k < h.columns.size(); k++)
