@@ -10,7 +10,7 @@
 #include "loading/owned_state.h"
 #include "loading/stress_control.h"
 #include "io/progress.h"
-#include "point_law.h"
+#include "flowlaws/point_law.h"
 #include "prony.h"
 #include "results.h"
 #include "state.h"
