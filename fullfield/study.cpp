@@ -69,7 +69,7 @@ Cell study_cell(const FullfieldOptions& o, const MATPROP& incl)
         spec.v = incl.v;
         spec.ar = incl.ar;
         for (int i = 0; i < 3; i++) spec.orient[i] = incl.orient[i];
-        spec.count = o.particles;
+        spec.particles = o.particles;
         spec.gap = o.gap;
         spec.seed = o.seed;
         if (!make_cell(o.grid, spec, &cell, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
@@ -159,11 +159,11 @@ void write_fields(const std::string& prefix, double t, const Cell& cell, const V
     std::vector<double> strn(6 * n), strs(6 * n), p(n), phase(n);
     voxel_fields(states, strn.data(), strs.data(), p.data());
     for (long v = 0; v < n; v++) phase[v] = cell.phase[v];
-    const VtkField fields[4] = {
+    const std::vector<VtkField> fields = {
         {"strain", 6, strn.data()}, {"stress", 6, strs.data()}, {"p", 1, p.data()}, {"phase", 1, phase.data()}};
     const std::string name = prefix + "_t" + time_label(t) + ".vti";
     std::string error;
-    if (!write_vti(name.c_str(), cell.n, fields, 4, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
+    if (!write_vti(name.c_str(), cell.n, fields, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
 }
 
 // The --fields times not yet written that the loading has reached at t.

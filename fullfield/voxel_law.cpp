@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "point_law.h"
+#include "flowlaws/point_law.h"
 #include "tensor/isotropic.h"
 #include "tensor/tensor.h"
 
@@ -132,9 +132,8 @@ void voxel_fields(const VoxelStates& s, double* strn, double* strs, double* p)
     for (long v = 0; v < n; v++) {
         const double* b = &s.start[v * s.block];
         for (int i = 0; i < 6; i++) {
-            const double shear = i < 3 ? 1.0 : 1.0 / root2;
-            strn[i * n + v] = b[point_strn + i] * shear;
-            strs[i * n + v] = b[point_strs + i] * shear;
+            strn[i * n + v] = b[point_strn + i];
+            strs[i * n + v] = b[point_strs + i];
         }
         p[v] = b[point_p];
     }

@@ -55,6 +55,6 @@ void cell_means(const VoxelStates& s, CellMeans* means);
 // The means of a phase into a state record of the program (its other fields untouched).
 void means_state(const PhaseMeans& m, STATE* st);
 
-// The strain and stress (tensor components, shear slots over root2) and p of
-// the start blocks, one component after another: the fields written to VTK.
+// The strain and stress (6-vectors of tensor/) and p of the start blocks, one
+// component after another: the fields written to VTK.
 void voxel_fields(const VoxelStates& s, double* strn, double* strs, double* p);
