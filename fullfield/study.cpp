@@ -189,13 +189,13 @@ extern "C" int FULLFIELD_ENTRY(const FullfieldOptions* options)
     std::memcpy(filenameprefix, o.prefix.c_str(), o.prefix.size() + 1);
     Phases ph;
     readinput(&ph.matr, &ph.incl);
-    std::fputs(mean_field_only, stdout);
     const bool strain_control = strain_driven_loading();
     if (!strain_control && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
     (void)step_control(0, 0, ph.matr.nu);  // a loading with no mode stops here, before any result file
     for (double t : o.field_times)
         if (t > tf + 1e-9 * std::fabs(tf))
             fatal("FATAL ERROR: option --fields: the time %g is past the end of the loading, tf = %g\n", t, tf);
+    std::fputs(mean_field_only, stdout);
 
     const Cell cell = study_cell(o, ph.incl);
     const long nvox = static_cast<long>(cell.n[0]) * cell.n[1] * cell.n[2];

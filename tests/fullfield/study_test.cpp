@@ -139,22 +139,22 @@ void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vecto
     }
 }
 
-TEST(FullfieldStudy, OnePhaseCellEqualsTheHomogeneousDriverInEveryMode)
+class EachProgram : public ::testing::TestWithParam<Program> {};
+
+TEST_P(EachProgram, OnePhaseCellEqualsTheHomogeneousDriverInEveryMode)
 {
-    for (Program p : {Program::halvorn, Program::drevik})
-        expect_one_phase_equals_driver(p, Inclusions::none, {"--grid", "8", "-j", "2", "--tolerance", "1e-10"});
+    expect_one_phase_equals_driver(GetParam(), Inclusions::none, {"--grid", "8", "-j", "2", "--tolerance", "1e-10"});
 }
 
-TEST(FullfieldStudy, IdenticalPhasesGiveTheOnePhaseAnswer)
+TEST_P(EachProgram, IdenticalPhasesGiveTheOnePhaseAnswer)
 {
-    for (Program p : {Program::halvorn, Program::drevik})
-        expect_one_phase_equals_driver(p, Inclusions::like_matrix,
-                                       {"--grid", "12", "--particles", "2", "-j", "2", "--tolerance", "1e-10"});
+    expect_one_phase_equals_driver(GetParam(), Inclusions::like_matrix,
+                                   {"--grid", "12", "--particles", "2", "-j", "2", "--tolerance", "1e-10"});
 }
 
 // The slots each loading holds and their value: the lateral stresses of
 // uniaxial_1, 33 of biaxial1_2, under creep the prescribed components.
-TEST(FullfieldStudy, EveryPrescribedMeanStressIsHeld)
+TEST_P(EachProgram, EveryPrescribedMeanStressIsHeld)
 {
     struct Held {
         const char* mode;
@@ -170,38 +170,58 @@ TEST(FullfieldStudy, EveryPrescribedMeanStressIsHeld)
         {"creep triaxial", {5, 6, 7}, {40, 40, 40}},
         {"creep shear_12", {11}, {20}},
     };
-    for (Program p : {Program::halvorn, Program::drevik})
-        for (const Held& h : cases) {
-            const Mode& m = *std::find_if(modes().begin(), modes().end(),
-                                          [&](const Mode& x) { return std::string(x.name) == h.mode; });
-            SCOPED_TRACE(std::string(name_of(p)) + " " + h.mode);
-            const std::string dir =
-                run_fullfield(input_of(p, m.loading, Inclusions::glass), {"--grid", "12", "--particles", "2", "-j", "2"});
-            const ResultTable macro = read_result_table(dir + "/case_macro.res");
-            ASSERT_GT(macro.values.size(), 2u);
-            // Held through the zero frequency, to the solver's tolerance (1e-6
-            // of the mean stress) at most. Relaxation starts from the imposed
-            // strain, as in the drivers: its time-0 line holds nothing.
-            for (size_t i = 1; i < macro.values.size(); i++) {
-                double largest = 0;
-                for (int c : {5, 6, 7, 11, 12, 13}) largest = std::max(largest, std::fabs(macro.values[i][c - 1]));
-                for (size_t k = 0; k < h.columns.size(); k++)
-                    EXPECT_NEAR(macro.values[i][h.columns[k] - 1], h.target[k], 1e-6 * largest + 1e-9)
-                        << "line " << i + 2 << " column " << h.columns[k];
-            }
+    const Program p = GetParam();
+    for (const Held& h : cases) {
+        const Mode& m = *std::find_if(modes().begin(), modes().end(),
+                                      [&](const Mode& x) { return std::string(x.name) == h.mode; });
+        SCOPED_TRACE(std::string(name_of(p)) + " " + h.mode);
+        const std::string dir =
+            run_fullfield(input_of(p, m.loading, Inclusions::glass), {"--grid", "12", "--particles", "2", "-j", "2"});
+        const ResultTable macro = read_result_table(dir + "/case_macro.res");
+        ASSERT_GT(macro.values.size(), 2u);
+        // Held through the zero frequency, to the solver's tolerance (1e-6
+        // of the mean stress) at most. Relaxation starts from the imposed
+        // strain, as in the drivers: its time-0 line holds nothing.
+        for (size_t i = 1; i < macro.values.size(); i++) {
+            double largest = 0;
+            for (int c : {5, 6, 7, 11, 12, 13}) largest = std::max(largest, std::fabs(macro.values[i][c - 1]));
+            for (size_t k = 0; k < h.columns.size(); k++)
+                EXPECT_NEAR(macro.values[i][h.columns[k] - 1], h.target[k], 1e-6 * largest + 1e-9)
+                    << "line " << i + 2 << " column " << h.columns[k];
         }
+    }
 }
 
-TEST(FullfieldStudy, ACellWrittenAndReadBackGivesTheSameRun)
+// The same cell from a file gives the same run; the run says which input
+// values it leaves to the mean-field schemes, and writes the fields asked for.
+TEST_P(EachProgram, ACellWrittenAndReadBackGivesTheSameRun)
 {
-    const Mode& m = modes()[1];
-    const std::string input = input_of(Program::halvorn, m.loading, Inclusions::glass);
-    const std::string first = run_fullfield(input, {"--grid", "12", "--particles", "3", "--seed", "7",
-                                                    "--save-cell", "saved.cell", "-j", "2"});
+    const Program p = GetParam();
+    const std::string input = input_of(p, modes()[1].loading, Inclusions::glass);
+    RunResult run;
+    const std::string first = run_fullfield(input,
+                                            {"--grid", "12", "--particles", "3", "--seed", "7", "--save-cell",
+                                             "saved.cell", "-j", "2", "--fields", "0,5"},
+                                            &run);
     const std::string second = run_fullfield(input, {"--cell", first + "/saved.cell", "-j", "2"});
     for (const char* table : {"case_macro.res", "case_inmtx.res", "case_inicl.res", "case_ffstd.res"})
         EXPECT_EQ(read_file(first + "/" + table), read_file(second + "/" + table)) << table;
+    const std::string ignored = p == Program::halvorn ? "homogmodel, computestrs, macroop, s0, sM, nbrcolloc"
+                                                      : "homogmodel, computestrs, secant_formulation, dt_ratio";
+    EXPECT_NE(run.output.find("Read and ignored (used by the mean-field scheme only): homogenization, " + ignored),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("\nResolution of the heterogeneous problem successfully achieved\n"), std::string::npos);
+    for (const char* vti : {"/case_t0.vti", "/case_t5.vti"}) {
+        ASSERT_TRUE(file_exists(first + vti)) << vti;
+        for (const char* field : {"strain", "stress", "\"p\"", "phase"})
+            EXPECT_NE(read_file(first + vti).find(field), std::string::npos) << vti << " " << field;
+    }
+    EXPECT_FALSE(file_exists(second + "/case_t0.vti"));
 }
+
+INSTANTIATE_TEST_SUITE_P(FullfieldStudy, EachProgram, ::testing::Values(Program::halvorn, Program::drevik),
+                         [](const ::testing::TestParamInfo<Program>& info) { return name_of(info.param); });
 
 // A bad command line or an unreadable input: one clear line, exit 1, no result file.
 TEST(FullfieldStudy, BadOptionsAndUnreadableInputStopWithOneLine)
@@ -227,6 +247,7 @@ TEST(FullfieldStudy, BadOptionsAndUnreadableInputStopWithOneLine)
         {{}, "FATAL ERROR: no input prefix"},
         {{"missing"}, "The file missing.dat cannot be opened"},
         {{"case", "--cell", "nowhere.cell"}, "nowhere.cell"},
+        {{"case", "--format", "drevik"}, "case.dat"},
     };
     for (const Bad& b : cases) {
         const std::string dir = make_temp_dir();
@@ -236,6 +257,7 @@ TEST(FullfieldStudy, BadOptionsAndUnreadableInputStopWithOneLine)
         for (const std::string& a : b.args) shown += a + " ";
         EXPECT_EQ(r.exit_code, 1) << shown << r.output;
         EXPECT_NE(r.output.find(b.message), std::string::npos) << shown << r.output;
+        EXPECT_LE(count_lines(r.output), 2) << shown << r.output;  // the missing file's message starts with a line end
         EXPECT_EQ(files_in(dir), std::set<std::string>{"case.dat"}) << shown;
     }
 }
