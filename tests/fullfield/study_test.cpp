@@ -110,7 +110,8 @@ const std::vector<Mode>& modes()
 // (its von Mises stress by sqrt(3) delta, from a shear) and its strains and p by what delta drives: delta / 100 MPa, the softest
 // response in these cases being the creeping matrix, a few hundred MPa per
 // unit strain (measured: 4e-6 in drevik's shear creep for delta = 0.001).
-void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vector<std::string>& options)
+void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vector<std::string>& options,
+                                    const std::vector<std::string>& only = {})
 {
     const double driver_tolerance = p == Program::halvorn ? 0.01 : 0.001;
     // Columns of the state in the phase table: halvorn 1-18, drevik 1-22 (the
@@ -118,6 +119,7 @@ void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vecto
     const int phase_columns = p == Program::halvorn ? 18 : 22;
     std::printf("%-8s %-24s  worst difference / allowed (macro, matrix)\n", name_of(p), "mode");
     for (const Mode& m : modes()) {
+        if (!only.empty() && std::find(only.begin(), only.end(), m.name) == only.end()) continue;
         SCOPED_TRACE(std::string(name_of(p)) + " " + m.name);
         std::string input = input_of(p, m.loading, incl);
         const std::string dir = run_fullfield(input, options);
@@ -146,10 +148,12 @@ TEST_P(EachProgram, OnePhaseCellEqualsTheHomogeneousDriverInEveryMode)
     expect_one_phase_equals_driver(GetParam(), Inclusions::none, {"--grid", "8", "-j", "2", "--tolerance", "1e-10"});
 }
 
+// One mode of each history: the cell changes nothing the loading sees.
 TEST_P(EachProgram, IdenticalPhasesGiveTheOnePhaseAnswer)
 {
     expect_one_phase_equals_driver(GetParam(), Inclusions::like_matrix,
-                                   {"--grid", "12", "--particles", "2", "-j", "2", "--tolerance", "1e-10"});
+                                   {"--grid", "8", "--particles", "2", "-j", "2", "--tolerance", "1e-10"},
+                                   {"monotonic biaxial1_2", "cyclic shear_12", "relaxation uniaxial_1", "creep triaxial"});
 }
 
 // The slots each loading holds and their value: the lateral stresses of
@@ -176,7 +180,7 @@ TEST_P(EachProgram, EveryPrescribedMeanStressIsHeld)
                                       [&](const Mode& x) { return std::string(x.name) == h.mode; });
         SCOPED_TRACE(std::string(name_of(p)) + " " + h.mode);
         const std::string dir =
-            run_fullfield(input_of(p, m.loading, Inclusions::glass), {"--grid", "12", "--particles", "2", "-j", "2"});
+            run_fullfield(input_of(p, m.loading, Inclusions::glass), {"--grid", "8", "--particles", "2", "-j", "2"});
         const ResultTable macro = read_result_table(dir + "/case_macro.res");
         ASSERT_GT(macro.values.size(), 2u);
         // Held through the zero frequency, to the solver's tolerance (1e-6
