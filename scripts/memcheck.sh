@@ -1,26 +1,30 @@
 #!/usr/bin/env bash
 # Runs every bundled example under valgrind memcheck (halvorn's in examples/halvorn/,
-# drevik's in examples/drevik/) and fails (status 1) on any invalid access,
-# any use of an undefined value, or any block of memory still allocated at
-# exit, reachable or not.
+# drevik's in examples/drevik/), and fullfield on a few of them on an 8^3 cell,
+# and fails (status 1) on any invalid access, any use of an undefined value, or
+# any block of memory still allocated at exit, reachable or not (but the
+# OpenMP runtime's own, scripts/libgomp.supp).
 #   scripts/memcheck.sh [build folder, default build]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
-if [ ! -x "$build/halvorn" ] || [ ! -x "$build/drevik" ]; then
-  cmake -S . -B "$build" >/dev/null && cmake --build "$build" -j"$(nproc)" --target halvorn drevik >/dev/null
+if [ ! -x "$build/halvorn" ] || [ ! -x "$build/drevik" ] || [ ! -x "$build/fullfield/fullfield" ]; then
+  cmake -S . -B "$build" >/dev/null && cmake --build "$build" -j"$(nproc)" --target halvorn drevik fullfield >/dev/null
 fi
+suppressions=$(pwd)/scripts/libgomp.supp
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 failed=0
-check() {  # program, example file
+check() {  # program (path in the build folder), example file, options
   exe=$(cd "$build" && pwd)/$1
   name=$(basename "$2" .dat)
   cp "$2" "$work/"
+  shift 2
   rc=0
   (cd "$work" && valgrind --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
-    --track-origins=yes --error-exitcode=99 --log-file="$name.memcheck" "$exe" "$name" >"$name.out") || rc=$?
+    --suppressions="$suppressions" --track-origins=yes --error-exitcode=99 --log-file="$name.memcheck" \
+    "$exe" "$name" "$@" >"$name.out") || rc=$?
   heap=$(grep -o "in use at exit: .*" "$work/$name.memcheck" || echo "in use at exit: ?")
   errors=$(grep -o "ERROR SUMMARY: [0-9]* errors" "$work/$name.memcheck" || echo "ERROR SUMMARY: ?")
   echo "$1 $name: exit $rc, $errors, $heap"
@@ -31,4 +35,9 @@ check() {  # program, example file
 }
 for f in examples/halvorn/*.dat; do check halvorn "$f"; done
 for f in examples/drevik/*.dat; do check drevik "$f"; done
+# fullfield: tension, creep and relaxation of each program's layout, two threads.
+for f in examples/halvorn/mt_spheres_tension.dat examples/halvorn/mt_spheres_creep.dat \
+         examples/drevik/composite_spheres_tension.dat examples/drevik/composite_relaxation_dt_ratio.dat; do
+  check fullfield/fullfield "$f" --grid 8 --particles 2 -j 2
+done
 exit $failed
