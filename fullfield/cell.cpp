@@ -122,7 +122,9 @@ bool keeps_gap(const Shape& placed, double gap, const std::vector<double>& centr
                 for (int k = -shifts; k <= shifts; k++) {
                     const double d[3] = {d0[0] + i, d0[1] + j, d0[2] + k};
                     if (dot(d, d) >= reach * reach) continue;
-                    if (spheroid_gap(d, placed.axis, placed.radius, placed.half_length) < gap) return false;
+                    // Overlapping bodies are at 0, so a gap of 0 still keeps them apart.
+                    const double apart = spheroid_gap(d, placed.axis, placed.radius, placed.half_length);
+                    if (apart <= 0 || apart < gap) return false;
                 }
     }
     return true;
@@ -305,12 +307,9 @@ double spheroid_gap(const double d[3], const double axis[3], double radius, doub
     return e_rho >= e_z ? outside_distance_sorted(e_rho, e_z, rho, z) : outside_distance_sorted(e_z, e_rho, z, rho);
 }
 
-bool make_cell(int N, const ParticleSpec& spec, Cell* cell, std::string* message)
-{
-    return make_cell(N, spec, cell, nullptr, message);
-}
+namespace {
 
-bool make_cell(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, std::string* message)
+bool generate(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, std::string* message)
 {
     if (!check_spec(N, spec, message)) return false;
     Shape shape;
@@ -375,6 +374,21 @@ bool make_cell(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, st
                       "take a finer grid or fewer particles",
                       K, spec.v, N);
     return false;
+}
+
+}  // namespace
+
+bool make_cell(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, std::string* message)
+{
+    *cell = Cell();
+    const bool made = generate(N, spec, cell, packing, message);
+    if (!made) *cell = Cell();
+    return made;
+}
+
+bool make_cell(int N, const ParticleSpec& spec, Cell* cell, std::string* message)
+{
+    return make_cell(N, spec, cell, nullptr, message);
 }
 
 double inclusion_fraction(const Cell& cell)

@@ -158,8 +158,9 @@ TEST(CellGeneration, FractionToOneVoxelParticlesApartAndSeparateOnTheGrid)
         double v, ar;
         int particles;
         double theta;
+        double gap = -1;
     };
-    const Case cases[] = {{32, 0.2, 1, 30, 0},  {64, 0.2, 1, 30, 0},  {64, 0.3, 1, 30, 0}, {64, 0.2, 5, 20, 0},
+    const Case cases[] = {{24, 0.3, 1, 12, 0, 0}, {32, 0.15, 2, 12, 0, 0.3},{32, 0.2, 1, 30, 0},  {64, 0.2, 1, 30, 0},  {64, 0.3, 1, 30, 0}, {64, 0.2, 5, 20, 0},
                           {48, 0.15, 5, 20, 30}, {64, 0.08, 10, 20, 0}, {40, 0.1, 0.4, 12, 45}, {20, 0.25, 1, 3, 0},
                           {16, 0.007, 1, 1, 0}};
     for (const Case& c : cases) {
@@ -168,16 +169,18 @@ TEST(CellGeneration, FractionToOneVoxelParticlesApartAndSeparateOnTheGrid)
         Cell cell;
         Packing packing;
         std::string message;
-        ASSERT_TRUE(make_cell(c.N, spec(c.v, c.ar, c.particles, 1, c.theta), &cell, &packing, &message)) << message;
+        ParticleSpec asked = spec(c.v, c.ar, c.particles, 1, c.theta);
+        asked.gap = c.gap;
+        ASSERT_TRUE(make_cell(c.N, asked, &cell, &packing, &message)) << message;
         ASSERT_EQ(cell.n[0], c.N);
         ASSERT_EQ(cell.phase.size(), static_cast<size_t>(c.N) * c.N * c.N);
         const double voxels = inclusion_fraction(cell) * cell.phase.size();
         EXPECT_LE(std::fabs(voxels - c.v * cell.phase.size()), 1.0);
         // Particles that touched on the grid would merge into one component.
         EXPECT_EQ(components(cell).count, c.particles);
-        // The gap asked (5 % of the smallest diameter) between every pair, through every image.
+        // The gap asked (by default 5 % of the smallest diameter) between every pair, through every image.
         const double smallest = 2 * std::min(packing.radius, packing.half_length);
-        EXPECT_GE(packing.gap, 0.05 * smallest * (1 - 1e-12));
+        EXPECT_GE(packing.gap, (c.gap < 0 ? 0.05 : c.gap) * smallest * (1 - 1e-12));
         ASSERT_EQ(packing.centres.size(), 3u * c.particles);
         for (int p = 0; p < c.particles; p++)
             for (int q = p + 1; q < c.particles; q++)
@@ -185,7 +188,9 @@ TEST(CellGeneration, FractionToOneVoxelParticlesApartAndSeparateOnTheGrid)
                     const double d[3] = {packing.centres[3 * q] - packing.centres[3 * p] + image % 3 - 1,
                                          packing.centres[3 * q + 1] - packing.centres[3 * p + 1] + (image / 3) % 3 - 1,
                                          packing.centres[3 * q + 2] - packing.centres[3 * p + 2] + image / 9 - 1};
-                    ASSERT_GE(spheroid_gap(d, packing.axis, packing.radius, packing.half_length), packing.gap);
+                    const double apart = spheroid_gap(d, packing.axis, packing.radius, packing.half_length);
+                    ASSERT_GT(apart, 0);
+                    ASSERT_GE(apart, packing.gap);
                 }
     }
 }
@@ -253,6 +258,7 @@ TEST(CellGeneration, RefusesWhatItCannotBuild)
     EXPECT_LT(placed, 10);
     EXPECT_NEAR(reached, 0.6 * placed / 10, 1e-4);
     EXPECT_EQ(asked, 0.6);
+    EXPECT_TRUE(cell.phase.empty());
     // Two fibres of aspect ratio 10 at 20 %: 2.7 long in a cell of side 1.
     EXPECT_FALSE(make_cell(32, spec(0.2, 10, 2), &cell, &message));
     EXPECT_NE(message.find("longer than the cell"), std::string::npos) << message;
