@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "fullfield/binary_file.h"
 #include "fullfield/cell.h"
 #include "fullfield/vtk.h"
 
@@ -164,14 +165,6 @@ const ValueType value_types[] = {
     {"Int64", 8, read_as<std::int64_t>},   {"UInt64", 8, read_as<std::uint64_t>}, {"Float32", 4, read_as<float>},
     {"Float64", 8, read_as<double>},
 };
-
-bool host_little_endian()
-{
-    const std::uint16_t one = 1;
-    unsigned char first;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
-}
 
 bool read_ascii(const Reader& in, const std::string& xml, size_t tag_at, Cell* cell)
 {
@@ -330,17 +323,9 @@ bool write_cell(const char* path, const Cell& cell, std::string* message)
         return false;
     }
     if (has_suffix(path, ".vti")) return write_vti_bytes(path, cell.n, "phase", cell.phase.data(), message);
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        *message = "the file " + std::string(path) + " cannot be opened for writing";
-        return false;
-    }
+    std::FILE* f = open_for_writing(path, message);
+    if (!f) return false;
     std::fprintf(f, "%s %d %d %d\n", raw_word, cell.n[0], cell.n[1], cell.n[2]);
     std::fwrite(cell.phase.data(), 1, nvox, f);
-    const bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || failed) {
-        *message = "the file " + std::string(path) + " could not be written completely (disk full?)";
-        return false;
-    }
-    return true;
+    return close_written(f, path, message);
 }

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 
+#include "fullfield/binary_file.h"
+
 namespace {
 
 // One array of the file: fill(first, count, out) writes the interleaved
@@ -15,14 +17,6 @@ struct Array {
     size_t value_bytes;
     std::function<void(size_t, size_t, void*)> fill;
 };
-
-bool little_endian()
-{
-    const std::uint16_t one = 1;
-    unsigned char first;
-    std::memcpy(&first, &one, 1);
-    return first == 1;
-}
 
 std::string component_names(const Array& a)
 {
@@ -41,16 +35,13 @@ bool write_arrays(const char* path, const int n[3], const std::vector<Array>& ar
             return false;
         }
     const size_t nvox = static_cast<size_t>(n[0]) * n[1] * n[2];
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f) {
-        *message = "the file " + std::string(path) + " cannot be opened for writing";
-        return false;
-    }
+    std::FILE* f = open_for_writing(path, message);
+    if (!f) return false;
     std::fprintf(f,
                  "<?xml version=\"1.0\"?>\n<VTKFile type=\"ImageData\" version=\"1.0\" byte_order=\"%s\" "
                  "header_type=\"UInt64\">\n  <ImageData WholeExtent=\"0 %d 0 %d 0 %d\" Origin=\"0 0 0\" "
                  "Spacing=\"%.17g %.17g %.17g\">\n    <Piece Extent=\"0 %d 0 %d 0 %d\">\n      <CellData>\n",
-                 little_endian() ? "LittleEndian" : "BigEndian", n[0], n[1], n[2], 1.0 / n[0], 1.0 / n[1],
+                 host_little_endian() ? "LittleEndian" : "BigEndian", n[0], n[1], n[2], 1.0 / n[0], 1.0 / n[1],
                  1.0 / n[2], n[0], n[1], n[2]);
     std::uint64_t offset = 0;
     for (const Array& a : arrays) {
@@ -74,12 +65,7 @@ bool write_arrays(const char* path, const int n[3], const std::vector<Array>& ar
         }
     }
     std::fprintf(f, "\n  </AppendedData>\n</VTKFile>\n");
-    const bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || failed) {
-        *message = "the file " + std::string(path) + " could not be written completely (disk full?)";
-        return false;
-    }
-    return true;
+    return close_written(f, path, message);
 }
 
 }  // namespace
@@ -89,6 +75,10 @@ bool write_vti(const char* path, const int n[3], const std::vector<VtkField>& fi
     const size_t nvox = static_cast<size_t>(n[0] > 0 ? n[0] : 0) * (n[1] > 0 ? n[1] : 0) * (n[2] > 0 ? n[2] : 0);
     std::vector<Array> arrays;
     for (const VtkField& field : fields) {
+        if (field.components < 1 || !field.data) {
+            *message = "the file " + std::string(path) + " is not written: the field " + field.name + " has no values";
+            return false;
+        }
         const double* data = field.data;
         const int components = field.components;
         arrays.push_back({field.name, "Float64", components, sizeof(double),
