@@ -21,12 +21,25 @@ constexpr char raw_word[] = "phase-map";
 // The solver indexes voxels with ints.
 constexpr long long max_voxels = 1LL << 30;
 
+// What a message quotes of a file: printable, and short.
+std::string excerpt(const std::string& text)
+{
+    constexpr size_t longest = 40;
+    std::string s;
+    for (size_t i = 0; i < text.size() && i < longest; i++)
+        s += std::isprint(static_cast<unsigned char>(text[i])) ? text[i] : '?';
+    return text.size() > longest ? s + "..." : s;
+}
+
 struct Reader {
     std::string path, text;
     std::string* message;
+    // The message is one line whatever the file or its name holds.
     bool fail(const std::string& what) const
     {
         *message = "the cell file " + path + " " + what;
+        for (char& c : *message)
+            if (c == '\n' || c == '\r') c = '?';
         return false;
     }
 };
@@ -47,9 +60,11 @@ bool set_dimensions(const Reader& in, const long long n[3], Cell* cell)
     if (n[0] * n[1] > max_voxels || n[0] * n[1] * n[2] > max_voxels)
         return in.fail("has more than 2^30 voxels, more than the solver takes");
     for (int i = 0; i < 3; i++) cell->n[i] = static_cast<int>(n[i]);
-    cell->phase.assign(static_cast<size_t>(n[0] * n[1] * n[2]), 0);
     return true;
 }
+
+// The voxels of the dimensions set; the phases are stored once the file is known to hold them all.
+size_t voxels(const Cell& cell) { return static_cast<size_t>(cell.n[0]) * cell.n[1] * cell.n[2]; }
 
 std::string voxel_words(const Cell& cell, size_t idx)
 {
@@ -64,12 +79,13 @@ std::string number_words(double value)
     return s;
 }
 
-bool set_phase(const Reader& in, Cell* cell, size_t idx, double value)
+// Appends the phase of the next voxel.
+bool add_phase(const Reader& in, Cell* cell, double value)
 {
     if (value != 0 && value != 1)
-        return in.fail("holds " + number_words(value) + " at " + voxel_words(*cell, idx) +
+        return in.fail("holds " + number_words(value) + " at " + voxel_words(*cell, cell->phase.size()) +
                        ": phases are 0 (matrix) or 1 (inclusion)");
-    cell->phase[idx] = static_cast<unsigned char>(value);
+    cell->phase.push_back(static_cast<unsigned char>(value));
     return true;
 }
 
@@ -84,14 +100,15 @@ bool read_raw(const Reader& in, Cell* cell)
     std::string word, rest;
     long long n[3];
     if (!(header >> word >> n[0] >> n[1] >> n[2]) || word != raw_word || (header >> rest))
-        return in.fail("starts with \"" + in.text.substr(0, eol) + "\": " + expected + " was expected");
+        return in.fail("starts with \"" + excerpt(in.text.substr(0, eol)) + "\": " + expected + " was expected");
     if (!set_dimensions(in, n, cell)) return false;
     const size_t bytes = in.text.size() - eol - 1;
-    if (bytes != cell->phase.size())
+    if (bytes != voxels(*cell))
         return in.fail("holds " + std::to_string(bytes) + " voxel bytes after its header, " +
-                       std::to_string(cell->phase.size()) + " (NX*NY*NZ) were expected");
+                       std::to_string(voxels(*cell)) + " (NX*NY*NZ) were expected");
+    cell->phase.reserve(bytes);
     for (size_t i = 0; i < bytes; i++)
-        if (!set_phase(in, cell, i, static_cast<unsigned char>(in.text[eol + 1 + i]))) return false;
+        if (!add_phase(in, cell, static_cast<unsigned char>(in.text[eol + 1 + i]))) return false;
     return true;
 }
 
@@ -180,13 +197,13 @@ bool read_ascii(const Reader& in, const std::string& xml, size_t tag_at, Cell* c
         if (!*p) break;
         char* after;
         const double v = std::strtod(p, &after);
-        if (after == p) return in.fail("has '" + std::string(p, std::min<size_t>(std::strlen(p), 20)) + "' among the \"phase\" values: numbers were expected");
-        if (count < cell->phase.size() && !set_phase(in, cell, count, v)) return false;
+        if (after == p) return in.fail("has '" + excerpt(std::string(p, std::min<size_t>(std::strlen(p), 41))) + "' among the \"phase\" values: numbers were expected");
+        if (count < voxels(*cell) && !add_phase(in, cell, v)) return false;
         count++;
         p = after;
     }
-    if (count != cell->phase.size())
-        return in.fail("holds " + std::to_string(count) + " \"phase\" values, " + std::to_string(cell->phase.size()) +
+    if (count != voxels(*cell))
+        return in.fail("holds " + std::to_string(count) + " \"phase\" values, " + std::to_string(voxels(*cell)) +
                        " (one per voxel of its extent) were expected");
     return true;
 }
@@ -198,22 +215,22 @@ bool read_appended(const Reader& in, size_t appended_at, const std::string& file
     attribute(file_tag, "header_type", &header_type);
     attribute(file_tag, "byte_order", &byte_order);
     if (!attribute(tag_text(in.text, appended_at), "encoding", &encoding) || encoding != "raw")
-        return in.fail("has appended data encoded \"" + encoding + "\": raw encoding was expected");
+        return in.fail("has appended data encoded \"" + excerpt(encoding) + "\": raw encoding was expected");
     if (header_type != "UInt32" && header_type != "UInt64")
-        return in.fail("has header_type \"" + header_type + "\": UInt32 or UInt64 was expected");
+        return in.fail("has header_type \"" + excerpt(header_type) + "\": UInt32 or UInt64 was expected");
     if (byte_order != "LittleEndian" && byte_order != "BigEndian")
-        return in.fail("has byte_order \"" + byte_order + "\": LittleEndian or BigEndian was expected");
+        return in.fail("has byte_order \"" + excerpt(byte_order) + "\": LittleEndian or BigEndian was expected");
     attribute(array_tag, "type", &type_name);
     const ValueType* type = nullptr;
     for (const ValueType& t : value_types)
         if (type_name == t.name) type = &t;
-    if (!type) return in.fail("has a \"phase\" array of type \"" + type_name + "\": an integer or float type was expected");
+    if (!type) return in.fail("has a \"phase\" array of type \"" + excerpt(type_name) + "\": an integer or float type was expected");
     char* end;
     if (!attribute(array_tag, "offset", &offset_text) || offset_text.empty())
         return in.fail("has an appended \"phase\" array without an offset");
     errno = 0;
     const unsigned long long offset = std::strtoull(offset_text.c_str(), &end, 10);
-    if (*end || errno || offset_text[0] == '-') return in.fail("has the offset \"" + offset_text + "\": a byte count was expected");
+    if (*end || errno || offset_text[0] == '-') return in.fail("has the offset \"" + excerpt(offset_text) + "\": a byte count was expected");
     const size_t underscore = in.text.find('_', in.text.find('>', appended_at));
     const size_t header_bytes = header_type == "UInt64" ? 8 : 4;
     const bool swap = (byte_order == "LittleEndian") != host_little_endian();
@@ -227,16 +244,18 @@ bool read_appended(const Reader& in, size_t appended_at, const std::string& file
     unsigned char h[8] = {0};
     value_at(base, header_bytes, h);
     const double declared = header_bytes == 8 ? read_as<std::uint64_t>(h) : read_as<std::uint32_t>(h);
-    const size_t expected = cell->phase.size() * type->bytes;
+    const size_t expected = voxels(*cell) * type->bytes;
     if (declared != static_cast<double>(expected))
         return in.fail("declares " + number_words(declared) + " bytes of \"phase\" data, " + std::to_string(expected) +
                        " (one " + type->name + " per voxel of its extent) were expected");
     if (expected > size - (underscore + 1 + offset + header_bytes))
         return in.fail("ends inside the \"phase\" array's appended data: it is truncated");
     unsigned char v[8];
-    for (size_t i = 0; i < cell->phase.size(); i++) {
+    const size_t count = voxels(*cell);
+    cell->phase.reserve(count);
+    for (size_t i = 0; i < count; i++) {
         value_at(base + header_bytes + i * type->bytes, type->bytes, v);
-        if (!set_phase(in, cell, i, type->read(v))) return false;
+        if (!add_phase(in, cell, type->read(v))) return false;
     }
     return true;
 }
@@ -252,7 +271,7 @@ bool read_vti(const Reader& in, Cell* cell)
     if (!attribute(file_tag, "type", &value) || value != "ImageData")
         return in.fail("is a VTK file but not of type \"ImageData\" (a .vti file was expected)");
     if (attribute(file_tag, "compressor", &value) && !value.empty())
-        return in.fail("is compressed (" + value + "): an uncompressed .vti was expected");
+        return in.fail("is compressed (" + excerpt(value) + "): an uncompressed .vti was expected");
     const size_t image_at = find_tag(xml, "ImageData");
     long long extent[6], piece[6];
     if (image_at == std::string::npos || !attribute(tag_text(xml, image_at), "WholeExtent", &value) ||
@@ -276,7 +295,7 @@ bool read_vti(const Reader& in, Cell* cell)
     if (!cell_array && point_at == std::string::npos)
         return in.fail("has its \"phase\" array outside PointData and CellData");
     if (attribute(array_tag, "NumberOfComponents", &value) && value != "1")
-        return in.fail("has a \"phase\" array of " + value + " components: one was expected");
+        return in.fail("has a \"phase\" array of " + excerpt(value) + " components: one was expected");
     long long n[3];
     for (int i = 0; i < 3; i++) n[i] = extent[2 * i + 1] - extent[2 * i] + (cell_array ? 0 : 1);
     if (!set_dimensions(in, n, cell)) return false;
@@ -287,7 +306,7 @@ bool read_vti(const Reader& in, Cell* cell)
         if (appended_at == std::string::npos) return in.fail("has an appended \"phase\" array but no AppendedData");
         return read_appended(in, appended_at, file_tag, array_tag, cell);
     }
-    return in.fail("has a \"phase\" array in format \"" + format + "\": ascii or appended (raw) was expected");
+    return in.fail("has a \"phase\" array in format \"" + excerpt(format) + "\": ascii or appended (raw) was expected");
 }
 
 }  // namespace

@@ -123,6 +123,8 @@ TEST(CellFiles, UnreadableFilesAreOneLineNamingTheFile)
         "</VTKFile>";
     std::string compressed = good_vti;
     compressed.replace(compressed.find("header_type"), 0, "compressor=\"vtkZLibDataCompressor\" ");
+    std::string odd_encoding = good_vti;
+    odd_encoding.replace(odd_encoding.find("encoding=\"raw\""), 14, "encoding=\"r\naw\"");
     struct Case {
         const char* name;
         std::string text;
@@ -140,6 +142,8 @@ TEST(CellFiles, UnreadableFilesAreOneLineNamingTheFile)
         {"label.vti", replaced, "no DataArray named \"phase\""},
         {"ascii.vti", ascii_short, "holds 3 \"phase\" values, 2 (one per voxel of its extent) were expected"},
         {"compressed.vti", compressed, "is compressed"},
+        // What a message quotes of the file keeps it one line.
+        {"encoding.vti", odd_encoding, "has appended data encoded \"r?aw\": raw encoding was expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
