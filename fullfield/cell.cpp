@@ -22,7 +22,7 @@ constexpr double first_placement_scale = 1.01;
 constexpr int placement_rounds = 8;
 
 // Doubles from the 64-bit Mersenne Twister, whose output sequence is fixed by
-// the standard (the distributions are not): a seed gives the same cell everywhere.
+// the standard (the distributions are not): a seed gives the same cell with any standard library.
 struct Uniform {
     std::mt19937_64 engine;
     explicit Uniform(unsigned seed) : engine(seed) {}
