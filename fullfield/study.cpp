@@ -233,6 +233,7 @@ extern "C" int FULLFIELD_ENTRY(const FullfieldOptions* options)
     Progress progress;
     progress_start(&progress, "full field", tf);
     progress.after_marks = true;
+    std::fputs(first_step_mark, stdout);
     for (double tn = 0; tn < tf - 1e-10;) {
         double dt = getdt();
         std::printf(strain_control ? "[%g] " : "[%g]", tn + dt);

@@ -224,6 +224,21 @@ TEST_P(EachProgram, ACellWrittenAndReadBackGivesTheSameRun)
     EXPECT_FALSE(file_exists(second + "/case_t0.vti"));
 }
 
+// The voxel loops and the transforms are shared among threads: the answer
+// does not depend on how many, beyond the solver's tolerance (1e-6 of the
+// mean stress; the tables print 7 digits).
+TEST_P(EachProgram, TheThreadCountDoesNotChangeTheAnswer)
+{
+    const std::string input = input_of(GetParam(), modes()[1].loading, Inclusions::glass);
+    const std::string one = run_fullfield(input, {"--grid", "10", "--particles", "2", "-j", "1"});
+    const std::string three = run_fullfield(input, {"--grid", "10", "--particles", "2", "-j", "3"});
+    for (const char* table : {"/case_macro.res", "/case_inmtx.res", "/case_inicl.res"}) {
+        const ResultTable a = read_result_table(one + table), b = read_result_table(three + table);
+        EXPECT_LE(worst_difference(a, b, 1, 16, 2e-6, [](int c) { return stress_column(c) ? 1e-6 * 60 : 1e-12; }), 1.0)
+            << table;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(FullfieldStudy, EachProgram, ::testing::Values(Program::halvorn, Program::drevik),
                          [](const ::testing::TestParamInfo<Program>& info) { return name_of(info.param); });
 
