@@ -104,8 +104,8 @@ OptionsAction read_fullfield_options(int argc, char* argv[], FullfieldOptions* o
         }
         if (arg[0] != '-') {
             if (have_prefix)
-                fatal("FATAL ERROR: two input prefixes, '%s' and '%s': fullfield reads one study\n",
-                      o->prefix.c_str(), arg);
+                fatal("FATAL ERROR: two input prefixes, '%s' and '%s': fullfield reads one study\n", o->prefix.c_str(),
+                      arg);
             if (std::strlen(arg) > max_prefix)
                 fatal("FATAL ERROR: the file prefix has %zu characters, at most %zu are allowed\n", std::strlen(arg),
                       max_prefix);
@@ -114,8 +114,8 @@ OptionsAction read_fullfield_options(int argc, char* argv[], FullfieldOptions* o
             continue;
         }
         const bool known = is(arg, "--format") || is(arg, "--grid") || is(arg, "--particles") || is(arg, "--gap") ||
-                           is(arg, "--seed") || is(arg, "--cell") || is(arg, "--save-cell") ||
-                           is(arg, "--tolerance") || is(arg, "-j") || is(arg, "--fields");
+                           is(arg, "--seed") || is(arg, "--cell") || is(arg, "--save-cell") || is(arg, "--tolerance") ||
+                           is(arg, "-j") || is(arg, "--fields");
         if (!known) fatal("FATAL ERROR: unknown option '%s' (fullfield --help lists the options)\n", arg);
         if (i + 1 >= argc) fatal("FATAL ERROR: option %s needs a value (fullfield --help lists the options)\n", arg);
         const char* value = argv[++i];

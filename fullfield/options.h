@@ -8,16 +8,16 @@
 enum class InputFormat { detect, halvorn, drevik };
 
 struct FullfieldOptions {
-    std::string prefix;             // reads prefix.dat, writes prefix_*.res
+    std::string prefix;  // reads prefix.dat, writes prefix_*.res
     InputFormat format = InputFormat::detect;
-    int grid = 64;                  // voxels along each edge of the generated cell
-    int particles = 30;             // spheroids of the generated cell
-    double gap = -1;                // minimum gap between particles; < 0: the generator's default
+    int grid = 64;       // voxels along each edge of the generated cell
+    int particles = 30;  // spheroids of the generated cell
+    double gap = -1;     // minimum gap between particles; < 0: the generator's default
     unsigned seed = 1;
-    std::string cell_file;          // a voxel phase map instead of the generated cell
-    std::string save_cell_file;     // where to write the cell of the run (--save-cell)
-    double tolerance = 1e-6;        // rms equilibrium residual / norm of the mean stress
-    int threads = 0;                // 0: all cores
+    std::string cell_file;            // a voxel phase map instead of the generated cell
+    std::string save_cell_file;       // where to write the cell of the run (--save-cell)
+    double tolerance = 1e-6;          // rms equilibrium residual / norm of the mean stress
+    int threads = 0;                  // 0: all cores
     std::vector<double> field_times;  // --fields: write the fields at these times
 };
 

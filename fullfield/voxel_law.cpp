@@ -7,8 +7,8 @@
 #include "tensor/isotropic.h"
 #include "tensor/tensor.h"
 
-void init_voxel_states(VoxelStates* s, long nvox, const unsigned char* phase, const MATPROP* matr,
-                       const MATPROP* incl, int threads)
+void init_voxel_states(VoxelStates* s, long nvox, const unsigned char* phase, const MATPROP* matr, const MATPROP* incl,
+                       int threads)
 {
     s->nvox = nvox;
     s->block = point_state_size();

@@ -12,16 +12,16 @@
 
 struct VoxelStates {
     long nvox = 0;
-    int block = 0;                       // point_state_size()
+    int block = 0;                         // point_state_size()
     const unsigned char* phase = nullptr;  // 0 matrix, 1 inclusions, per voxel
     const MATPROP* mat[2] = {nullptr, nullptr};
-    std::vector<double> start, end;      // nvox blocks each
-    int threads = 1;                     // that share the voxel loops
+    std::vector<double> start, end;  // nvox blocks each
+    int threads = 1;                 // that share the voxel loops
 };
 
 // All voxels at rest; threads: the number of threads that will step them.
-void init_voxel_states(VoxelStates* s, long nvox, const unsigned char* phase, const MATPROP* matr,
-                       const MATPROP* incl, int threads);
+void init_voxel_states(VoxelStates* s, long nvox, const unsigned char* phase, const MATPROP* matr, const MATPROP* incl,
+                       int threads);
 
 // The law of the step of length dt for the increment field dstrn (6 x nvox,
 // one component after another): end blocks, stress field and, when tangent

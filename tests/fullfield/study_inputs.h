@@ -8,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-namespace study_inputs {
+namespace study_inputs
+{
 
 struct Loading {
     const char* history;
@@ -21,11 +22,25 @@ struct Loading {
 
 enum class Inclusions { none, glass, like_matrix };
 
+// The loading block, laid out alike in both files: history, load, strnratio
+// 2, nbrcycles 1, the rate, tf and the initial-value line, then two free lines
+// and an empty one.
+inline std::string loading_block(const Loading& l)
+{
+    std::ostringstream in;
+    in << l.history << "\n"
+       << l.load << "\n2\n1\n~\n~\n"
+       << l.strnrate << "\n"
+       << l.tf << "\n"
+       << l.initial << "\n~\n~\n\n";
+    return in.str();
+}
+
 // halvorn: a polymer matrix (EVP, or VEVP with one shear and one bulk term).
 inline std::string halvorn(const Loading& l, Inclusions incl, bool vevp_matrix)
 {
-    const std::string matrix_law = std::string(vevp_matrix ? "VEVP" : "EVP") +
-                                   "\n3000\n0.35\n30\n1\n300\n1\n1\n1e-2\n2\n0";
+    const std::string matrix_law =
+        std::string(vevp_matrix ? "VEVP" : "EVP") + "\n3000\n0.35\n30\n1\n300\n1\n1\n1e-2\n2\n0";
     const std::string matrix_spectra =
         vevp_matrix ? "1\n700\n400\n5\n1\n2000\n1333.3333\n20" : "0\n1111.1111\n0\n3333.3333";
     std::ostringstream in;
@@ -35,12 +50,12 @@ inline std::string halvorn(const Loading& l, Inclusions incl, bool vevp_matrix)
         in << (vevp_matrix ? "VEVP" : "EVP") << "\n3000\n0.35\n30\n0.3\n1\n1\n300\n1\n1\n1e-2\n2\n0\n~\n"
            << matrix_spectra << "\n";
     else
-        in << "EVP\n70000\n0.22\n1e12\n" << (incl == Inclusions::none ? "0" : "0.3")
+        in << "EVP\n70000\n0.22\n1e12\n"
+           << (incl == Inclusions::none ? "0" : "0.3")
            << "\n1\n1\n0\n1\n1\n1e-2\n2\n0\n~\n0\n28688.525\n0\n41666.667\n";
     in << "~\n~\n0\n0\n0\n~\n~\non\nMori-Tanaka\nfromlocalstrs\n~\n~\n"
-       << l.history << "\n" << l.load << "\n2\n1\n~\n~\n"
-       << l.strnrate << "\n" << l.tf << "\n" << l.initial << "\n~\n~\n\n"
-       << "Piso\n0\n0\n12\n-1\n" << l.steps << "\nNR\n";
+       << loading_block(l) << "Piso\n0\n0\n12\n-1\n"
+       << l.steps << "\nNR\n";
     return in.str();
 }
 
@@ -55,12 +70,11 @@ inline std::string drevik(const Loading& l, Inclusions incl, bool viscoelastic_m
     if (incl == Inclusions::like_matrix)
         in << "3000\n0.35\n30\n0.3\n1\n1\n500\n0\n1\n1\n1e2\n3\n0\n~\n" << matrix_spectra << "\n";
     else
-        in << "72000\n0.22\n1e6\n" << (incl == Inclusions::none ? "0" : "0.3")
-           << "\n1\n1\n0\n0\n1\n1\n1e-3\n1\n0\n~\n0\n0\n";
+        in << "72000\n0.22\n1e6\n"
+           << (incl == Inclusions::none ? "0" : "0.3") << "\n1\n1\n0\n0\n1\n1\n1e-3\n1\n0\n~\n0\n0\n";
     in << "~\n~\n0\n0\n0\n~\n~\non\nMori-Tanaka\nfromlocal\n1\n1\n~\n~\n"
-       << l.history << "\n" << l.load << "\n2\n1\n~\n~\n"
-       << l.strnrate << "\n" << l.tf << "\n" << l.initial << "\n~\n~\n\n"
-       << "1\nEshiso\n-1\n" << l.steps << "\nFP\n";
+       << loading_block(l) << "1\nEshiso\n-1\n"
+       << l.steps << "\nFP\n";
     return in.str();
 }
 

@@ -107,9 +107,9 @@ const std::vector<Mode>& modes()
 // Where the driver holds stresses it stops its Newton passes once they are
 // within its own tolerance delta (0.01 in halvorn, 0.001 in drevik,
 // absolute, stress unit of the input), so its stresses may differ by delta
-// (its von Mises stress by sqrt(3) delta, from a shear) and its strains and p by what delta drives: delta / 100 MPa, the softest
-// response in these cases being the creeping matrix, a few hundred MPa per
-// unit strain (measured: 4e-6 in drevik's shear creep for delta = 0.001).
+// (its von Mises stress by sqrt(3) delta, from a shear) and its strains and p by what delta drives: delta / 100 MPa,
+// the softest response in these cases being the creeping matrix, a few hundred MPa per unit strain (measured: 4e-6 in
+// drevik's shear creep for delta = 0.001).
 void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vector<std::string>& options,
                                     const std::vector<std::string>& only = {})
 {
@@ -132,7 +132,9 @@ void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vecto
         const ResultTable expected = read_result_table(driver_dir + "/case.res");
         const ResultTable macro = read_result_table(dir + "/case_macro.res");
         const ResultTable matrix = read_result_table(dir + "/case_inmtx.res");
-        const auto floor = [&](int c) { return stress_column(c) ? std::sqrt(3.0) * driver_tolerance : driver_tolerance / 100; };
+        const auto floor = [&](int c) {
+            return stress_column(c) ? std::sqrt(3.0) * driver_tolerance : driver_tolerance / 100;
+        };
         const double w_macro = worst_difference(macro, expected, 1, 13, 1e-6, floor);
         const double w_matrix = worst_difference(matrix, expected, 1, phase_columns, 1e-6, floor);
         std::printf("%-8s %-24s  %.3g, %.3g\n", name_of(p), m.name, w_macro, w_matrix);
@@ -141,7 +143,9 @@ void expect_one_phase_equals_driver(Program p, Inclusions incl, const std::vecto
     }
 }
 
-class EachProgram : public ::testing::TestWithParam<Program> {};
+class EachProgram : public ::testing::TestWithParam<Program>
+{
+};
 
 TEST_P(EachProgram, OnePhaseCellEqualsTheHomogeneousDriverInEveryMode)
 {
@@ -151,9 +155,9 @@ TEST_P(EachProgram, OnePhaseCellEqualsTheHomogeneousDriverInEveryMode)
 // One mode of each history: the cell changes nothing the loading sees.
 TEST_P(EachProgram, IdenticalPhasesGiveTheOnePhaseAnswer)
 {
-    expect_one_phase_equals_driver(GetParam(), Inclusions::like_matrix,
-                                   {"--grid", "8", "--particles", "2", "-j", "2", "--tolerance", "1e-10"},
-                                   {"monotonic biaxial1_2", "cyclic shear_12", "relaxation uniaxial_1", "creep triaxial"});
+    expect_one_phase_equals_driver(
+        GetParam(), Inclusions::like_matrix, {"--grid", "8", "--particles", "2", "-j", "2", "--tolerance", "1e-10"},
+        {"monotonic biaxial1_2", "cyclic shear_12", "relaxation uniaxial_1", "creep triaxial"});
 }
 
 // The slots each loading holds and their value: the lateral stresses of
@@ -176,8 +180,8 @@ TEST_P(EachProgram, EveryPrescribedMeanStressIsHeld)
     };
     const Program p = GetParam();
     for (const Held& h : cases) {
-        const Mode& m = *std::find_if(modes().begin(), modes().end(),
-                                      [&](const Mode& x) { return std::string(x.name) == h.mode; });
+        const Mode& m =
+            *std::find_if(modes().begin(), modes().end(), [&](const Mode& x) { return std::string(x.name) == h.mode; });
         SCOPED_TRACE(std::string(name_of(p)) + " " + h.mode);
         const std::string dir =
             run_fullfield(input_of(p, m.loading, Inclusions::glass), {"--grid", "8", "--particles", "2", "-j", "2"});
@@ -203,10 +207,10 @@ TEST_P(EachProgram, ACellWrittenAndReadBackGivesTheSameRun)
     const Program p = GetParam();
     const std::string input = input_of(p, modes()[1].loading, Inclusions::glass);
     RunResult run;
-    const std::string first = run_fullfield(input,
-                                            {"--grid", "12", "--particles", "3", "--seed", "7", "--save-cell",
-                                             "saved.cell", "-j", "2", "--fields", "0,5"},
-                                            &run);
+    const std::string first = run_fullfield(
+        input,
+        {"--grid", "12", "--particles", "3", "--seed", "7", "--save-cell", "saved.cell", "-j", "2", "--fields", "0,5"},
+        &run);
     const std::string second = run_fullfield(input, {"--cell", first + "/saved.cell", "-j", "2"});
     for (const char* table : {"case_macro.res", "case_inmtx.res", "case_inicl.res", "case_ffstd.res"})
         EXPECT_EQ(read_file(first + "/" + table), read_file(second + "/" + table)) << table;
