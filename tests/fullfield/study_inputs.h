@@ -17,19 +17,21 @@ struct Loading {
     const char* initial;  // the initial-value line (relaxation strain, creep stress) or "-"
     double strnrate;
     double tf;
-    int steps;  // monotonic and cyclic only
+    int steps;          // monotonic and cyclic only
+    double cycles = 1;  // cyclic only
 };
 
 enum class Inclusions { none, glass, like_matrix };
 
 // The loading block, laid out alike in both files: history, load, strnratio
-// 2, nbrcycles 1, the rate, tf and the initial-value line, then two free lines
+// 2, nbrcycles, the rate, tf and the initial-value line, then two free lines
 // and an empty one.
 inline std::string loading_block(const Loading& l)
 {
     std::ostringstream in;
     in << l.history << "\n"
-       << l.load << "\n2\n1\n~\n~\n"
+       << l.load << "\n2\n"
+       << l.cycles << "\n~\n~\n"
        << l.strnrate << "\n"
        << l.tf << "\n"
        << l.initial << "\n~\n~\n\n";

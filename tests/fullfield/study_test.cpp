@@ -73,8 +73,9 @@ struct Mode {
 
 // Every history with every load that it can run (creep prescribes no
 // "strain" and no "biaxial1_2"): 1e-3 /s, tension to 1 % (10 steps),
-// one cycle of +-0.2 % (16 steps), relaxation from 0.5 % then a ramp until
-// t = 10, creep at 40 MPa (past the yield stress of 30).
+// 1.25 cycles of +-1 % (18 steps, yielding both ways; no step ends where a
+// symmetric cycle comes back to zero stress), relaxation from 0.5 % then a
+// ramp until t = 10, creep at 40 MPa (past the yield stress of 30).
 const std::vector<Mode>& modes()
 {
     static const std::vector<Mode> all = {
@@ -83,11 +84,11 @@ const std::vector<Mode>& modes()
         {"monotonic biaxial1_2", {"monotonic", "biaxial1_2", "-", 1e-3, 10, 10}},
         {"monotonic triaxial", {"monotonic", "triaxial", "-", 1e-3, 10, 10}},
         {"monotonic shear_12", {"monotonic", "shear_12", "-", 1e-3, 10, 10}},
-        {"cyclic strain", {"cyclic", "strain", "-", 1e-3, 8, 16}},
-        {"cyclic uniaxial_1", {"cyclic", "uniaxial_1", "-", 1e-3, 8, 16}},
-        {"cyclic biaxial1_2", {"cyclic", "biaxial1_2", "-", 1e-3, 8, 16}},
-        {"cyclic triaxial", {"cyclic", "triaxial", "-", 1e-3, 8, 16}},
-        {"cyclic shear_12", {"cyclic", "shear_12", "-", 1e-3, 8, 16}},
+        {"cyclic strain", {"cyclic", "strain", "-", 5e-3, 10, 18, 1.25}},
+        {"cyclic uniaxial_1", {"cyclic", "uniaxial_1", "-", 5e-3, 10, 18, 1.25}},
+        {"cyclic biaxial1_2", {"cyclic", "biaxial1_2", "-", 5e-3, 10, 18, 1.25}},
+        {"cyclic triaxial", {"cyclic", "triaxial", "-", 5e-3, 10, 18, 1.25}},
+        {"cyclic shear_12", {"cyclic", "shear_12", "-", 5e-3, 10, 18, 1.25}},
         {"relaxation strain", {"relaxation", "strain", "0.005", 1e-4, 20, 1}},
         {"relaxation uniaxial_1", {"relaxation", "uniaxial_1", "0.005", 1e-4, 20, 1}},
         {"relaxation biaxial1_2", {"relaxation", "biaxial1_2", "0.005", 1e-4, 20, 1}},
