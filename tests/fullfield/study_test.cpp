@@ -247,6 +247,24 @@ TEST_P(EachProgram, TheThreadCountDoesNotChangeTheAnswer)
 INSTANTIATE_TEST_SUITE_P(FullfieldStudy, EachProgram, ::testing::Values(Program::halvorn, Program::drevik),
                          [](const ::testing::TestParamInfo<Program>& info) { return name_of(info.param); });
 
+// The bundled sphere study in halvorn's layout and its twin in drevik's: the
+// two programs' laws of an elasto-viscoplastic phase without relaxation terms
+// are the same equations, so the two builds of the study, linked into one
+// executable, give one answer (to 1e-5: the return mappings stop at their
+// own tolerances).
+TEST(FullfieldStudy, BothLayoutsOfOneStudyGiveOneAnswer)
+{
+    std::string dir[2];
+    const char* const layouts[2] = {HALVORN_EXAMPLES_DIR, DREVIK_EXAMPLES_DIR};
+    for (int k = 0; k < 2; k++)
+        dir[k] = run_fullfield(read_file(std::string(layouts[k]) + "/mt_spheres_tension.dat"),
+                               {"--grid", "8", "--particles", "2", "-j", "2"});
+    const ResultTable h = read_result_table(dir[0] + "/case_macro.res");
+    const ResultTable d = read_result_table(dir[1] + "/case_macro.res");
+    ASSERT_EQ(h.values.size(), 41u);
+    EXPECT_LE(worst_difference(h, d, 1, 15, 1e-5, [](int c) { return stress_column(c) ? 1e-4 : 1e-12; }), 1.0);
+}
+
 // A bad command line or an unreadable input: one clear line, exit 1, no result file.
 TEST(FullfieldStudy, BadOptionsAndUnreadableInputStopWithOneLine)
 {
