@@ -208,6 +208,9 @@ extern "C" int FULLFIELD_ENTRY(const FullfieldOptions* options)
     so.threads = o.threads;
     omp_set_num_threads(o.threads);
     const OwnedSolver solver(cell.n, so);
+    if (!solver.s)
+        fatal("FATAL ERROR: the solver of a %d x %d x %d cell could not be made (transforms or memory)\n", cell.n[0],
+              cell.n[1], cell.n[2]);
     VoxelStates states;
     init_voxel_states(&states, nvox, cell.phase.data(), &ph.matr, &ph.incl, o.threads);
     std::vector<double> dstrn(6 * nvox, 0.0), strs(6 * nvox, 0.0), last(6 * nvox, 0.0);
