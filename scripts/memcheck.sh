@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every bundled example under valgrind memcheck (halvorn's in examples/halvorn/,
-# drevik's in examples/drevik/), and fullfield on a few of them on an 8^3 cell,
+# drevik's in examples/drevik/), and fullfield on two of them on an 8^3 cell,
 # and fails (status 1) on any invalid access, any use of an undefined value, or
 # any block of memory still allocated at exit, reachable or not (but the
 # OpenMP runtime's own, scripts/libgomp.supp).
@@ -17,6 +17,7 @@ trap 'rm -rf "$work"' EXIT
 
 failed=0
 check() {  # program (path in the build folder), example file, options
+  program=$1
   exe=$(cd "$build" && pwd)/$1
   name=$(basename "$2" .dat)
   cp "$2" "$work/"
@@ -27,7 +28,7 @@ check() {  # program (path in the build folder), example file, options
     "$exe" "$name" "$@" >"$name.out") || rc=$?
   heap=$(grep -o "in use at exit: .*" "$work/$name.memcheck" || echo "in use at exit: ?")
   errors=$(grep -o "ERROR SUMMARY: [0-9]* errors" "$work/$name.memcheck" || echo "ERROR SUMMARY: ?")
-  echo "$1 $name: exit $rc, $errors, $heap"
+  echo "$program $name: exit $rc, $errors, $heap"
   if [ "$rc" -ne 0 ]; then
     failed=1
     cat "$work/$name.memcheck"
@@ -35,9 +36,13 @@ check() {  # program (path in the build folder), example file, options
 }
 for f in examples/halvorn/*.dat; do check halvorn "$f"; done
 for f in examples/drevik/*.dat; do check drevik "$f"; done
-# fullfield: tension, creep and relaxation of each program's layout, two threads.
-for f in examples/halvorn/mt_spheres_tension.dat examples/halvorn/mt_spheres_creep.dat \
-         examples/drevik/composite_spheres_tension.dat examples/drevik/composite_relaxation_dt_ratio.dat; do
-  check fullfield/fullfield "$f" --grid 8 --particles 2 -j 2
+# fullfield: the sphere tension of each layout, cut to 5 steps, on an 8^3 cell
+# with two threads (relaxation and creep run their fixed 100 or 200 steps:
+# the sanitizer build runs those, in tests/fullfield).
+mkdir -p "$work/short"
+for f in examples/halvorn/mt_spheres_tension.dat examples/drevik/composite_spheres_tension.dat; do
+  short="$work/short/fullfield_$(basename "$f")"
+  sed -E 's/^[0-9]+( +nbrtimesteps)/5\1/' "$f" >"$short"
+  check fullfield/fullfield "$short" --grid 8 --particles 2 -j 2
 done
 exit $failed
