@@ -13,7 +13,9 @@
 #include "global.h"
 #include "io/checks.h"
 #include "io/input.h"
+#include "io/input_notes.h"
 #include "io/study_checks.h"
+#include "loading/loading.h"
 #include "loading/readloading.h"
 
 namespace {
@@ -207,4 +209,5 @@ void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
         warnelasticmismatch(matr, "matrix");
         warnelasticmismatch(incl, "inclusion");
     }
+    note_unused_values(log_of(in), history, strnrate, relaxation_creep_steps, relaxation_ramp_end);
 }

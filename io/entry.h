@@ -30,6 +30,10 @@ constexpr size_t max_prefix = 243;
 // characters: both are fatal.
 EntryAction read_command_line(int argc, char* argv[], const ProgramInfo& info, char* prefix, size_t size);
 
+// While a listing is on, a fatal stop prints the values read before its message.
+void begin_field_listing(const std::vector<InputField>* fields);
+void end_field_listing();
+
 // The entry of both programs: the command line, then the listing of the
 // values read (--fields) or the study, with both phase records released on
 // every way out, a fatal stop that unwinds (the fuzzing build) included.
@@ -47,12 +51,15 @@ int program_entry(int argc, char* argv[], const ProgramInfo& info, char* prefix,
     try {
         if (action == EntryAction::list_fields) {
             std::vector<InputField> fields;
+            begin_field_listing(&fields);
             readinput(&matrprop, &inclprop, &fields);
+            end_field_listing();
             printfields(stdout, fields);
         } else {
             study(&matrprop, &inclprop);
         }
     } catch (...) {
+        end_field_listing();
         release(&matrprop);
         release(&inclprop);
         throw;
