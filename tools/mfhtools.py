@@ -332,8 +332,9 @@ def new_figure(plt, panels=1, height=4.8):
     return fig, list(axes[0])
 
 
-# Fraction of the figure's height kept under the panels for the legend.
-_LEGEND_BAND = 0.13
+# Fraction of the figure's height kept under the panels for the legend: a
+# margin and each row of names.
+_LEGEND_BAND_BASE, _LEGEND_ROW = 0.03, 0.045
 
 
 def save_figure(fig, path, legend=True):
@@ -347,8 +348,10 @@ def save_figure(fig, path, legend=True):
                     handles.append(h)
                     labels.append(l)
         if handles:
-            fig.legend(handles, labels, loc="lower center", ncol=min(len(labels), 3), fontsize=9, frameon=False)
-            fig.tight_layout(rect=(0, _LEGEND_BAND, 1, 1))
+            columns = min(len(labels), 3 if len(fig.axes) > 1 else 2)
+            rows = -(-len(labels) // columns)
+            fig.legend(handles, labels, loc="lower center", ncol=columns, fontsize=9, frameon=False)
+            fig.tight_layout(rect=(0, _LEGEND_BAND_BASE + _LEGEND_ROW * rows, 1, 1))
         else:
             fig.tight_layout()
     else:
@@ -505,6 +508,43 @@ def plot_study(prefix, outdir=None, log_time=False, unit=None):
     paths = [_figure(plt, panels, base + suffix, log_time) for suffix, panels in figures.items()]
     plt.close("all")
     return paths
+
+
+# Style of each method's composite curve; a method not named here gets the
+# next colour of the cycle.
+_METHOD_STYLES = {
+    "halvorn (affine)": dict(color="tab:blue", linestyle="-", linewidth=2.2, zorder=5),
+    "drevik (incremental secant)": dict(color="tab:red", linestyle="--", linewidth=2.2, zorder=6),
+    "fullfield (FFT, periodic cell)": dict(color="black", linestyle="none", marker="o", markersize=4, zorder=7),
+}
+
+
+def plot_methods(studies, path, unit=None, title="one composite, several methods"):
+    """One figure comparing the composite curve of one study computed by several methods: studies is a list of
+    (method, prefix); the matrix alone of the first study is drawn for reference. Returns the path."""
+    plt = pyplot()
+    fig, axes = new_figure(plt)
+    ax = axes[0]
+    k = None
+    for n, (method, prefix) in enumerate(studies):
+        main = main_result_path(prefix)
+        if main is None:
+            raise ToolError("no result files for the prefix %s" % prefix)
+        table = read_result(main)
+        k = driving_component(table) if k is None else k
+        unit = unit or stress_unit(prefix)
+        ax.plot(table.column(strain_name(k)), table.column(stress_name(k)), label="composite, " + method,
+                **_METHOD_STYLES.get(method, dict(linewidth=2.0, zorder=4)))
+        alone = prefix + "_mtxonly.res"
+        if n == 0 and os.path.exists(alone):
+            t = read_result(alone)
+            ax.plot(t.column(strain_name(k)), t.column(stress_name(k)), label="matrix alone",
+                    color="tab:gray", linestyle=":", linewidth=1.6, zorder=3)
+    xlabel, ylabel = axis_labels(None, k, unit)
+    ax.set(xlabel=xlabel, ylabel=ylabel, title=title)
+    path = save_figure(fig, path)
+    plt.close("all")
+    return path
 
 
 # ---------------------------------------------------------------------------
