@@ -222,3 +222,35 @@ TEST(UserMessages, NotesOnValuesTheHistoryDoesNotUse)
               std::string::npos)
         << r.output;
 }
+
+// A copy of any example switched to another history (a monotonic one to a
+// relaxation with its initial value written, a relaxation or a creep to a
+// monotonic one) still reads its numerical section: the lines after the
+// initial-value line fit both ways of reading it.
+TEST(UserMessages, ExamplesReadTheSameUnderAnotherHistory)
+{
+    for (const Example& e : bundled_examples()) {
+        SCOPED_TRACE(e.path());
+        const std::string text = read_file(e.path());
+        const std::vector<InputField> original = fields_of(e.program, text);
+        const InputField history = field(original, "history");
+        const InputField tf = field(original, "tf");
+        const bool holds = history.token == "relaxation" || history.token == "creep";
+        std::string switched = with_value(text, history.line, holds ? "monotonic" : "relaxation");
+        if (!holds) {
+            switched = with_value(switched, field(original, "load").line, "uniaxial_1");
+            switched = with_value(switched, tf.line + 1, "0.01");
+        }
+        const std::vector<InputField> read = fields_of(e.program, switched);
+        const std::string first = std::string(e.program.name) == "halvorn" ? "macroop" : "stat_moment";
+        size_t a = 0, b = 0;
+        while (a < original.size() && original[a].what != first) a++;
+        while (b < read.size() && read[b].what != first) b++;
+        ASSERT_LT(b, read.size()) << "the switched copy does not reach " << first;
+        ASSERT_EQ(original.size() - a, read.size() - b);
+        for (; a < original.size(); a++, b++) {
+            EXPECT_EQ(read[b].what, original[a].what);
+            EXPECT_EQ(read[b].token, original[a].token) << original[a].what;
+        }
+    }
+}
