@@ -26,10 +26,12 @@ void progress_update(Progress* p, double t)
 {
     if (!p->shown) return;
     const auto now = std::chrono::steady_clock::now();
-    if (seconds_between(p->last, now) < progress_period) return;
+    // Step marks printed since the last redraw would make the line wrap and
+    // scroll: after them the line is redrawn at every step.
+    if (!p->after_marks && seconds_between(p->last, now) < progress_period) return;
     p->last = now;
     const double percent = p->tf > 0 ? 100 * t / p->tf : 100;
-    std::printf("%s... %s: %.0f %% of the loading, %.1f s elapsed\n", p->after_marks ? "\n" : "", p->label, percent,
+    std::printf("%s... %s: %.0f %% of the loading (t = %g), %.1f s elapsed", progress_redraw, p->label, percent, t,
                 seconds_between(p->start, now));
     std::fflush(stdout);
 }
@@ -37,7 +39,7 @@ void progress_update(Progress* p, double t)
 void progress_end(Progress* p)
 {
     if (!p->shown) return;
-    std::printf("%s... %s: done in %.1f s\n", p->after_marks ? "\n" : "", p->label,
+    std::printf("%s... %s: done in %.1f s\n", progress_redraw, p->label,
                 seconds_between(p->start, std::chrono::steady_clock::now()));
     std::fflush(stdout);
 }

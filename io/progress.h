@@ -1,8 +1,9 @@
 // What a long run tells its user while it computes: the fraction of the
-// loading done and the time elapsed, one line every few seconds, only when
+// loading done and the time elapsed, on one line redrawn in place, only when
 // standard output is a terminal (a run whose output is captured prints its
 // specified lines alone); and, before the first step, the size of result
-// files that will pass 1 GB. Compiled once for both programs.
+// files that will pass 1 GB. The step marks of a composite run are still
+// written, each redraw returning over them. Compiled once for both programs.
 #pragma once
 
 #include <chrono>
@@ -13,12 +14,14 @@ struct Progress {
     const char* label = "";  // "matrix alone", "composite"
     double tf = 0;           // time at which the loading ends
     bool shown = false;      // standard output is a terminal
-    bool after_marks = false;  // the driver prints step marks without line ends: start a new line
+    bool after_marks = false;  // the driver prints step marks without line ends: redraw at every step
     std::chrono::steady_clock::time_point start, last;
 };
 
-// Seconds between two progress lines.
-constexpr double progress_period = 2.0;
+// Seconds between two redraws of the progress line of a run without step marks.
+constexpr double progress_period = 0.5;
+// Back to the start of the terminal's line, then clear it.
+constexpr const char* progress_redraw = "\r\033[K";
 
 void progress_start(Progress* p, const char* label, double tf);
 // The loading has reached time t.
