@@ -287,8 +287,8 @@ def stress_at(strain, stress, target):
 
 # Style of each curve: every one its own colour, line style and marker. The
 # composite is the strongest; each phase in the composite is drawn above the
-# same phase alone, whose markers are offset by half a spacing, so that
-# neither hides the other where they run together.
+# same phase alone, and no two curves put their markers at the same points,
+# so that none hides another where they run together.
 _STYLES = {
     "composite": dict(color="black", linestyle="-", linewidth=2.4, zorder=6),
     "matrix in the composite": dict(color="tab:blue", linestyle="-", linewidth=1.8, marker="o", markersize=5,
@@ -302,7 +302,9 @@ _STYLES = {
     "homogeneous material": dict(color="black", linestyle="-", linewidth=2.0, zorder=5),
 }
 _MARKS_PER_CURVE = 10
-_MARKER_PHASE = {"matrix alone": 0.5, "inclusions alone": 0.5}
+# Where along a spacing each curve's markers start: no two curves share one.
+_MARKER_PHASE = {"matrix in the composite": 0.0, "inclusions in the composite": 0.5, "matrix alone": 0.25,
+                 "inclusions alone": 0.75}
 
 
 def curve_style(legend, points):
