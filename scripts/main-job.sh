@@ -18,8 +18,10 @@ cp examples/drevik/composite_spheres_tension.dat "$out/spheres_drevik.dat"
 (cd "$out" && ../build/halvorn spheres_halvorn >halvorn.log && ../build/drevik spheres_drevik >drevik.log)
 studies=("halvorn (affine)=$out/spheres_halvorn" "drevik (incremental secant)=$out/spheres_drevik")
 
-# fullfield: once the program lands, run it here on the same composite (a
-# grid that keeps the main job under a minute) and add its study, e.g.
+# fullfield: once the program lands, build it above (its target beside
+# halvorn and drevik, libfftw3-dev on the prerequisites line), run it here on
+# the same composite (a grid that keeps the main job under a minute) and add
+# its study, e.g.
 #   (cd "$out" && ../build/fullfield spheres_fullfield >fullfield.log)
 #   studies+=("fullfield (FFT, periodic cell)=$out/spheres_fullfield")
 
