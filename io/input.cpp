@@ -56,9 +56,9 @@ void warnunitword(InputFile& in, int line, const char* what, const std::string& 
 {
     const std::string word = wordafter(in);
     if (!isunitword(word)) return;
-    std::printf("WARNING: in the input file %s, %s = %s is followed by '%s' (line %d): values are read in the "
+    std::printf("WARNING: in the input file %s, %s = %.*s is followed by '%s' (line %d): values are read in the "
                 "file's units, those of the other values, and the word is a comment\n",
-                in.name, what, token.c_str(), word.c_str(), line);
+                in.name, what, shown_token, token.c_str(), word.c_str(), line);
 }
 
 void logfield(InputFile& in, int line, const char* what, const std::string& token)
