@@ -146,19 +146,9 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     control.max_passes = 300;
     control.axial_share = 1e-6;
     control.central = false;
-    control.give_up = [&](double res, double toltensiontest) {
-        char report[1024];
-        std::snprintf(report, sizeof report,
-                      "\nFATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test in function "
-                      "evphomog in file homog \n Execution aborted at tau = %g \n Residu = %g; Tolerance = %g \n Part 1 "
-                      "of residu - fabs(macrotau.strs[0]): %g \n Part 2 of residu - fabs(macrotau.strs[1]): %g \n Part "
-                      "3 of residu - fabs(macrotau.strs[2]): %g \n\n",
-                      tn + dt, res, toltensiontest, std::fabs(macrotau.strs[0]), std::fabs(macrotau.strs[1]),
-                      std::fabs(macrotau.strs[2]));
-        return std::string(report);
-    };
     // The tangent of the macroscopic stress is carried from step to step.
     TangentMemory tangent;
+    RelaxationLog relaxations;
 
     Progress progress;
     progress_start(&progress, "composite", tf);
@@ -175,7 +165,7 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
             solve_until_success(solve, halving, dstrnmacro);
         } else {
             control.toltensiontest = 1e-10 + 1e-8 * std::fabs(macrotau.strs[0]);
-            stress_controlled_step(control, solve, halving, dstrnmacro, &tangent);
+            stress_controlled_step(control, solve, halving, dstrnmacro, &tangent, &relaxations);
         }
 
         advance_branch_stresses(matrprop, &matr.tn, dt, &matr.tau);
@@ -190,6 +180,7 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
         progress_update(&progress, tn);
     }
     progress_end(&progress);
+    report_relaxations(relaxations);
 
     free_phase(&matr);
     free_phase(&incl);

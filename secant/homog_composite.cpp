@@ -77,7 +77,7 @@ struct Step {
     double dstrnmacro[6], dstrnmacrotn_res[6], dstrnmacro_r[6];
 };
 
-StressControl composite_stress_control(const Step& s, const double* strs)
+StressControl composite_stress_control()
 {
     StressControl control;
     // Relative to the prescribed axial stress (the input's, read-only), with
@@ -88,16 +88,6 @@ StressControl composite_stress_control(const Step& s, const double* strs)
     control.max_passes = 200;
     control.axial_share = 1e-6;
     control.central = true;
-    control.give_up = [&s, strs](double res, double toltensiontest) {
-        char text[1024];
-        std::snprintf(text, sizeof text,
-                      "\n FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test in function "
-                      "evphomog in file homog \nExecution aborted at tau = %g \n Residu = %g; Tolerance = %g \nPart 1 "
-                      "of residu - fabs(macrotau.strs[0]): %g \n Part 2 of residu - fabs(macrotau.strs[1]): %g \nPart "
-                      "3 of residu - fabs(macrotau.strs[2]): %g \n\n",
-                      s.tn + s.dt, res, toltensiontest, std::fabs(strs[0]), std::fabs(strs[1]), std::fabs(strs[2]));
-        return std::string(text);
-    };
     return control;
 }
 
@@ -155,6 +145,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         nominal_increment(matrprop, s);
     };
 
+    RelaxationLog relaxations;
     Progress progress;
     progress_start(&progress, "composite", tf);
     progress.after_marks = true;
@@ -170,7 +161,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         if (strain_control)
             solve_until_success(solve, halve, s.dstrnmacro_r);
         else
-            stress_controlled_step(composite_stress_control(s, macro.tau->strs), solve, halve, s.dstrnmacro_r);
+            stress_controlled_step(composite_stress_control(), solve, halve, s.dstrnmacro_r, nullptr, &relaxations);
 
         advance_branches(matrprop, matr.tn.get(), s.dt, matr.tau.get());
         advance_branches(inclprop, incl.tn.get(), s.dt, incl.tau.get());
@@ -183,4 +174,5 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         progress_update(&progress, s.tn + s.dt);
     }
     progress_end(&progress);
+    report_relaxations(relaxations);
 }
