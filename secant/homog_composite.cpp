@@ -81,8 +81,10 @@ StressControl composite_stress_control()
 {
     StressControl control;
     // Relative to the prescribed axial stress (the input's, read-only), with
-    // a floor in the stress unit of the input.
-    control.toltensiontest = 1e-10 + 1e-10 * std::fabs(initstrs[0]);
+    // a floor in the stress unit of the input; 1e-8 of each, the resolution
+    // of the inner iteration (1e-8 of the increment): a tolerance below it
+    // could only be met by chance and would relax instead.
+    control.toltensiontest = 1e-8 + 1e-8 * std::fabs(initstrs[0]);
     control.relax_every = 40;
     control.relax_message = composite_relax_message;
     control.max_passes = 200;
