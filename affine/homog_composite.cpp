@@ -7,6 +7,7 @@
 #include "collocation.h"
 #include "global.h"
 #include "homog.h"
+#include "loading/last_step.h"
 #include "loading/loading.h"
 #include "loading/stress_control.h"
 #include "io/progress.h"
@@ -64,14 +65,6 @@ void append_lines(const ResultFiles& files, const char* mode, double time, const
     std::fclose(f);
 }
 
-void warn_if_rate_independent(const MATPROP* mat, const char* name)
-{
-    if (!is(mat->behavior, "VEVP") && mat->viscmodel == 0)
-        std::printf("WARNING: the %s phase is elasto-plastic, but the affine scheme needs a viscoplastic law: the "
-                    "run will stop if that phase yields\n",
-                    name);
-}
-
 }  // namespace
 
 void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
@@ -112,8 +105,6 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
 
     const bool strain_control = strain_driven_loading();
     if (!strain_control && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
-    warn_if_rate_independent(matrprop, "matrix");
-    warn_if_rate_independent(inclprop, "inclusion");
     check_collocation();
 
     double tn = 0, dt = 0;
@@ -153,7 +144,7 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     Progress progress;
     progress_start(&progress, "composite", tf);
     progress.after_marks = true;
-    while (tn < tf - 1e-10) {
+    while (loading_remains(tn, tf, getdt())) {
         dt = getdt();
         nominal_increment();
         std::printf(strain_control ? "[%g] " : "[%g]", tn + dt);

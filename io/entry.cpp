@@ -24,6 +24,8 @@ void setprefix(int nargs, char* args[], const ProgramInfo& info, char* prefix, s
 
 }  // namespace
 
+bool large_output_allowed = false;
+
 EntryAction read_command_line(int argc, char* argv[], const ProgramInfo& info, char* prefix, size_t size)
 {
     int first = 1;
@@ -39,6 +41,10 @@ EntryAction read_command_line(int argc, char* argv[], const ProgramInfo& info, c
     if (argc > 1 && is(argv[1], "--fields")) {
         action = EntryAction::list_fields;
         first = 2;
+    }
+    if (argc > first && is(argv[first], "--large-output")) {
+        large_output_allowed = true;
+        first++;
     }
     for (int i = first; i < argc; i++)
         if (argv[i][0] == '-')

@@ -11,6 +11,7 @@
 #include "homog.h"
 #include "io/progress.h"
 #include "io/result_file.h"
+#include "loading/last_step.h"
 #include "loading/loading.h"
 #include "loading/owned_state.h"
 #include "loading/stress_control.h"
@@ -151,7 +152,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     Progress progress;
     progress_start(&progress, "composite", tf);
     progress.after_marks = true;
-    for (s.tn = 0.0; tf - 1e-10 > s.tn; s.tn += s.dt) {
+    for (s.tn = 0.0; loading_remains(s.tn, tf, getdt()); s.tn += s.dt) {
         s.dt = getdt();
         std::printf("[%g]", s.tn + s.dt);
         std::fflush(stdout);
