@@ -9,6 +9,7 @@
 #include "homog.h"
 #include "loading/last_step.h"
 #include "loading/loading.h"
+#include "loading/monotone_fall.h"
 #include "loading/stress_control.h"
 #include "io/progress.h"
 #include "loops.h"
@@ -140,6 +141,8 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     // The tangent of the macroscopic stress is carried from step to step.
     TangentMemory tangent;
     RelaxationLog relaxations;
+    MonotoneFall fall;
+    monotone_fall_start(&fall);
 
     Progress progress;
     progress_start(&progress, "composite", tf);
@@ -167,11 +170,13 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
         copystate(&incl.tau, &incl.tn);
         copystatemacro(&macrotau, &macrotn);
         append_lines(files, "a", tn + dt, &macrotn, &matr.tn, &incl.tn, false);
+        monotone_fall_step(&fall, tn + dt, macrotn.strs);
         tn = tn + dt;
         progress_update(&progress, tn);
     }
     progress_end(&progress);
     report_relaxations(relaxations);
+    report_monotone_fall(fall);
 
     free_phase(&matr);
     free_phase(&incl);

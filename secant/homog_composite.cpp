@@ -13,6 +13,7 @@
 #include "io/result_file.h"
 #include "loading/last_step.h"
 #include "loading/loading.h"
+#include "loading/monotone_fall.h"
 #include "loading/owned_state.h"
 #include "loading/stress_control.h"
 #include "loops.h"
@@ -149,6 +150,8 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     };
 
     RelaxationLog relaxations;
+    MonotoneFall fall;
+    monotone_fall_start(&fall);
     Progress progress;
     progress_start(&progress, "composite", tf);
     progress.after_marks = true;
@@ -174,8 +177,10 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         copystate(incl.tau.get(), incl.tn.get());
         copystatemacro(macro.tau.get(), macro.tn.get());
         write_lines(files, "a", s.tn + s.dt, macro, matr, incl, false);
+        monotone_fall_step(&fall, s.tn + s.dt, macro.tn->strs);
         progress_update(&progress, s.tn + s.dt);
     }
     progress_end(&progress);
     report_relaxations(relaxations);
+    report_monotone_fall(fall);
 }
