@@ -196,3 +196,43 @@ TEST(RunLimits, HalvornRefusesAnElastoPlasticPhaseInAComposite)
     write_file(dir + "/case.dat", with_first_token(text, "homogenization", "off"));
     EXPECT_EQ(run_program(p.exe, {"case"}, dir, 30).exit_code, 0);
 }
+
+// Aligned short fibres (20 %, aspect ratio 10) in the bundled polymer under
+// uniaxial tension, each macroop, and drevik's tilted fibres: on every line of
+// every table the lateral stresses the control holds at zero stay within the
+// bound of the stress control, 1e-4 of the largest stress component + 1e-6
+// (a run that cannot meet it stops with "Cannot converge" after its last
+// converged line instead, which none of these does).
+TEST(RunLimits, EveryStressControlledLineHoldsWithinTheBound)
+{
+    struct Study {
+        const Program& program;
+        std::string text;
+        const char* what;
+    };
+    std::vector<Study> studies;
+    std::string fibres = example(programs[0], "mt_spheres_tension");
+    fibres = with_first_token(with_first_token(fibres, "v:", "0.2"), "ar:", "10");
+    fibres = with_first_token(with_first_token(fibres, "orient\\[0\\]", "90"), "orient\\[2\\]", "90");
+    for (const char* op : {"Eshiso", "Piso", "alliso"}) studies.push_back({programs[0], with_first_token(fibres, "macroop", op), op});
+    studies.push_back({programs[1], example(programs[1], "composite_fibres_oriented"), "drevik fibres"});
+    for (const Study& s : studies) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/case.dat", s.text);
+        const RunResult r = run_program(s.program.exe, {"case"}, dir, 60);
+        ASSERT_EQ(r.exit_code, 0) << s.what << r.output;
+        for (const char* table : {"_mtxonly.res", "_iclonly.res", "_macro.res"}) {
+            const ResultTable t = read_result_table(dir + "/case" + table);
+            for (size_t i = 0; i < t.values.size(); i++) {
+                const std::vector<double>& v = t.values[i];
+                // Columns 5 to 7 the normal stresses, 11 to 13 the shear ones.
+                double largest = 0;
+                for (int c : {4, 5, 6}) largest = std::max(largest, std::fabs(v[c]));
+                for (int c : {10, 11, 12}) largest = std::max(largest, std::sqrt(2.0) * std::fabs(v[c]));
+                // The printed 7 digits of the stress 11 add their rounding to the bound.
+                EXPECT_LE(std::fabs(v[5]) + std::fabs(v[6]), 1e-4 * largest + 1e-6 + 1e-6 * largest)
+                    << s.what << table << " line " << i;
+            }
+        }
+    }
+}
