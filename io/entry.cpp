@@ -57,6 +57,8 @@ void printlisted()
 
 }  // namespace
 
+bool large_output_allowed = false;
+
 void begin_field_listing(const std::vector<InputField>* fields)
 {
     listed_fields = fields;
@@ -84,6 +86,10 @@ EntryAction read_command_line(int argc, char* argv[], const ProgramInfo& info, c
     if (argc > 1 && is(argv[1], "--fields")) {
         action = EntryAction::list_fields;
         first = 2;
+    }
+    if (argc > first && is(argv[first], "--large-output")) {
+        large_output_allowed = true;
+        first++;
     }
     for (int i = first; i < argc; i++)
         if (argv[i][0] == '-')

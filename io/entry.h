@@ -19,13 +19,17 @@ enum class EntryAction {
     done,         // --help or --version answered
 };
 
+// Set by --large-output: a run may write more than 10 GB of result files.
+extern bool large_output_allowed;
+
 // The longest suffix, "_mtxonly.res", and the terminating character must fit
 // in the 256-character file names.
 constexpr size_t max_prefix = 243;
 
 // The prefix rule: no argument gives the program's name, exactly one is copied
 // unchanged, two or more give the empty prefix (so ".dat" is read). An option
-// comes first and the same rule applies to what follows it. Any other
+// comes first (--fields, then --large-output, or either alone) and the same
+// rule applies to what follows it. Any other
 // argument that starts with '-' is refused, as is a prefix over max_prefix
 // characters: both are fatal.
 EntryAction read_command_line(int argc, char* argv[], const ProgramInfo& info, char* prefix, size_t size);

@@ -2,8 +2,9 @@
 // loading done and the time elapsed, on one line redrawn in place, only when
 // standard output is a terminal (a run whose output is captured prints its
 // specified lines alone); and, before the first step, the size of result
-// files that will pass 1 GB. The step marks of a composite run are still
-// written, each redraw returning over them. Compiled once for both programs.
+// files that will pass 1 GB, and the stop of a run past 10 GB. The step
+// marks of a composite run are still written, each redraw returning over
+// them. Compiled once for both programs.
 #pragma once
 
 #include <chrono>
@@ -31,8 +32,16 @@ void progress_end(Progress* p);
 
 // Bytes of result files: steps lines of each table, columns values each.
 double result_bytes(double steps, std::initializer_list<int> columns_per_file);
-// "WARNING: ..." when the files will pass 1 GB.
-void warn_result_size(double bytes, double steps);
+// Past this many bytes of result files a run stops at input unless the
+// command line allows it (--large-output).
+constexpr double result_size_limit = 1e10;
+
+// "WARNING: ..." when the files will pass 1 GB: on standard output on a
+// terminal, on standard error off one (a buffered standard output would hold
+// it back until the run ends); past result_size_limit a fatal stop instead,
+// unless large_output.
+void warn_result_size(double bytes, double steps, bool large_output);
 // The same for a study: one phase table ("off"), or both phases alone, the
 // composite and its two phases ("on").
-void warn_study_result_size(double steps, bool composite, int phase_columns, int composite_columns);
+void warn_study_result_size(double steps, bool composite, int phase_columns, int composite_columns,
+                            bool large_output);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "io/progress.h"
@@ -34,10 +35,27 @@ TEST(Progress, OneLineRedrawnOnATerminalOnly)
 TEST(Progress, ResultSizeAndItsWarning)
 {
     EXPECT_DOUBLE_EQ(result_bytes(99, {23, 19}), 100 * 42 * 14.0);
-    EXPECT_EQ(capture_stdout([] { warn_result_size(0.9e9, 1e6); }), "");
-    EXPECT_EQ(capture_stdout([] { warn_result_size(2.5e9, 8e6); }),
-              "WARNING: this run will write about 2.5 GB of result files (8000000 steps); lower nbrtimesteps for "
-              "smaller files\n");
+    EXPECT_EQ(capture_stdout([] { warn_result_size(0.9e9, 1e6, false); }), "");
+    // Off a terminal (as here) the warning goes to standard error.
+    EXPECT_EQ(capture_stdout([] { warn_result_size(2.5e9, 8e6, false); }), "");
+    const std::string warning = "WARNING: this run will write about 2.5 GB of result files (8000000 steps); lower "
+                                "nbrtimesteps for smaller files\n";
+    EXPECT_EXIT(
+        {
+            warn_result_size(2.5e9, 8e6, false);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^" + regex_literal(warning) + "$");
+    EXPECT_FATAL(warn_result_size(1.01e10, 3e7, false),
+                 "FATAL ERROR: this run would write about 10.1 GB of result files (30000000 steps), more than 10 GB: "
+                 "lower nbrtimesteps, or give --large-output to write them all the same\n");
+    // --large-output: past the limit too, a warning only.
+    EXPECT_EXIT(
+        {
+            warn_result_size(1.01e10, 3e7, true);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "WARNING: this run will write about 10.1 GB");
 }
 
 namespace {
