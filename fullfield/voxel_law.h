@@ -1,8 +1,8 @@
-// The material of the cell: every voxel runs its phase's law (point_law.h of
-// the program the study is compiled against: the homogeneous driver's own
-// return mapping) on internal variables the study owns, one block of
-// point_state_size() doubles per voxel at the start of the step and one at
-// its end. Compiled once per program.
+// The material of the cell: every voxel runs its phase's law
+// (flowlaws/point_law.h as the program the study is compiled against defines
+// it: its homogeneous driver's own return mapping) on internal variables the
+// study owns, one block of point_state_size() doubles per voxel at the start
+// of the step and one at its end. Compiled once per program.
 #pragma once
 
 #include <vector>
