@@ -19,6 +19,7 @@
 #include "tensor/matrix.h"
 #include "tensor/print.h"
 #include "tensor/tensor.h"
+#include "variant.h"
 #include "velcor.h"
 
 namespace {
@@ -51,6 +52,27 @@ void relaxed_initial_concentration(const double* const* const* btauAeps, const d
             for (int j = 0; j < 6; j++) dA[i][j] += w * btauAeps[k][i][j];
     }
     contraction42(dA, strn0, out);
+}
+
+// The incremental variant: the same prediction for the history to tn, made
+// with this step's kernels, taken off the three terms of the prediction at
+// tau, and the inclusion strain reached at tn put in its place, so that the
+// step adds F(tau) - F(tn) to it.
+void take_off_prediction_at_tn(Dstrn1Work* w, double*** lim, const STATEMACRO* macrot0, const STATEMACRO* macrotn,
+                               const STATE* inclt0, const STATE* incltn, double tn, double* intaeps, double* conv,
+                               double* relaxed0)
+{
+    double intaeps_tn[6], conv_tn[6], relaxed_tn[6];
+    inverse_Laplace(1, 6, w->aepstn, w->s, nbrcolloc, lim[2], lim[3], 1, w->btauaepstn);
+    integral_of_aeps(lim, w->btauaepstn, w->s, tn, intaeps_tn);
+    convolution_at(lim[0], lim[1], w->btauAeps, nbrcolloc, w->s, macrot0->strn, macrotn->strn, tn, macrotn->intstrn,
+                   macrotn->intstrnexp, conv_tn);
+    relaxed_initial_concentration(w->btauAeps, w->s, tn, macrot0->strn, relaxed_tn);
+    for (int i = 0; i < 6; i++) {
+        intaeps[i] -= intaeps_tn[i];
+        conv[i] -= conv_tn[i];
+        relaxed0[i] += (incltn->strn[i] - inclt0->strn[i]) - relaxed_tn[i];
+    }
 }
 
 void trace_prediction(const STATE* incltn, const double* conv, const double* intaeps, const double* dstrn1tr)
@@ -133,7 +155,7 @@ double*** carve_series(Carve* c, int count, int m, int n)
     return S;
 }
 
-constexpr int square_series = 6, row_series = 2, matrices = 2;  // of nbrcolloc rows each
+constexpr int square_series = 6, row_series = 4, matrices = 4;  // of nbrcolloc rows each
 
 }  // namespace
 
@@ -189,6 +211,10 @@ void mallocdstrn1work(Dstrn1Work* w)
     w->aepstaus = carve_series(&c, N, 1, 6);
     w->eigenstrn0taus = carve_matrix(&c, N, 6);
     w->eigenstrn1taus = carve_matrix(&c, N, 6);
+    w->eigenstrn0tn = carve_matrix(&c, N, 6);
+    w->eigenstrn1tn = carve_matrix(&c, N, 6);
+    w->aepstn = carve_series(&c, N, 1, 6);
+    w->btauaepstn = carve_series(&c, N, 1, 6);
 }
 
 void freedstrn1work(Dstrn1Work* w)
@@ -337,19 +363,25 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
     addtens2(1.0, incltn->strn, 1.0, dstrn1, incltr->strn);
     addtens2(1.0, matrtn->strn, 1.0, dstrn0, matrtr->strn);
 
-    if (!velcor(dstrn1, incltn, inclt0->strs, dt, tau, inclprop, w->s, w->C1taus, w->eigenstrn1taus, incltr, Cmstrs1))
+    // The incremental variant also needs the prediction of the history to tn.
+    const bool incremental = prediction_incremental() && tn > 0;
+    if (!velcor_with_compliance(dstrn1, incltn, inclt0->strs, dt, tau, inclprop, w->s, w->C1taus, nullptr,
+                                w->eigenstrn1taus, incltr, Cmstrs1, incremental ? w->eigenstrn1tn : nullptr))
         return 0;
     if (!velcor_with_compliance(dstrn0, matrtn, matrt0->strs, dt, tau, matrprop, w->s, w->C0taus, w->S0taus,
-                                w->eigenstrn0taus, matrtr, Cmstrs0))
+                                w->eigenstrn0taus, matrtr, Cmstrs0, incremental ? w->eigenstrn0tn : nullptr))
         return 0;
 
     lim1aeps(matrprop, inclprop, lim1Beps, Cmstrs0, Cmstrs1, lim);
 
     // Linear viscoelastic homogenization at every collocation point.
     const bool diagnostics = 1e-6 * testtime > std::fabs(tau - testtime);
-    for (int k = 0; k < nbrcolloc; k++)
+    for (int k = 0; k < nbrcolloc; k++) {
+        const SecondEigenstrains history_to_tn{w->eigenstrn0tn[k], w->eigenstrn1tn[k], w->aepstn[k][0]};
         concentration_at_point(w->C0taus[k], w->S0taus[k], w->eigenstrn0taus[k], w->C1taus[k], w->eigenstrn1taus[k],
-                               inclprop, diagnostics ? w->Bepstaus[k] : nullptr, w->Aepstaus[k], w->aepstaus[k][0]);
+                               inclprop, diagnostics ? w->Bepstaus[k] : nullptr, w->Aepstaus[k], w->aepstaus[k][0],
+                               incremental ? &history_to_tn : nullptr);
+    }
 
     // Back to time, then the hereditary integral against the macroscopic strain.
     inverse_Laplace(6, 6, w->Aepstaus, w->s, nbrcolloc, lim[0], lim[1], 1, w->btauAeps);
@@ -359,6 +391,8 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
                        convAepsstrnratemacro);
     integral_of_aeps(lim, w->btauaeps, w->s, tau, intaeps);
     relaxed_initial_concentration(w->btauAeps, w->s, tau, macrot0->strn, relaxed0);
+    if (incremental) take_off_prediction_at_tn(w, lim, macrot0, macrotn, inclt0, incltn, tn, intaeps,
+                                               convAepsstrnratemacro, relaxed0);
 
     // Predicted inclusion strain at tau, less the inclusion strain at tn.
     for (int i = 0; i < 6; i++)

@@ -11,11 +11,12 @@
 #include "loading/loading.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
+#include "variant.h"
 
 namespace {
 
-const char usage[] =
-    "Usage: halvorn [prefix]\n"
+const char usage_head[] =
+    "Usage: halvorn [--affine-variant NAME] [prefix]\n"
     "       halvorn --fields [prefix]\n"
     "       halvorn --help | --version\n"
     "\n"
@@ -30,6 +31,8 @@ const char usage[] =
     "  step of testtime.\n"
     "--fields lists every value read from prefix.dat (line, field, value) and\n"
     "  computes nothing.\n"
+    "--affine-variant NAME selects how the composite concentrates its history:\n";
+const char usage_tail[] =
     "\n"
     "The input file is described value by value in docs/input_reference.md of the\n"
     "sources (share/doc/mfh_composites/input_reference.md once installed).\n";
@@ -59,10 +62,30 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
     }
 }
 
+// Takes --affine-variant NAME out of the arguments (anywhere before the
+// prefix), so that the shared command line sees the rest.
+int take_affine_variant(int argc, char* argv[])
+{
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--affine-variant") != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (i + 1 >= argc || !select_affine_variant(argv[i + 1]))
+            fatal("FATAL ERROR: --affine-variant needs one of these names:\n%s", affine_variant_help);
+        i++;
+    }
+    argv[kept] = nullptr;
+    return kept;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    return program_entry<MATPROP>(argc, argv, {"halvorn", usage}, filenameprefix, sizeof filenameprefix, readinput,
+    argc = take_affine_variant(argc, argv);
+    const std::string usage = std::string(usage_head) + affine_variant_help + usage_tail;
+    return program_entry<MATPROP>(argc, argv, {"halvorn", usage.c_str()}, filenameprefix, sizeof filenameprefix, readinput,
                                   runstudy, freematprop);
 }

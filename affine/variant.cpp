@@ -1,0 +1,23 @@
+#include "variant.h"
+
+#include <cstring>
+
+AffineVariant affine_variant = AffineVariant::specified;
+
+const char affine_variant_help[] =
+    "  specified    the whole history concentrated with the current\n"
+    "               linearization at every step (the default)\n"
+    "  incremental  the inclusion strain reached, plus the change over the step\n"
+    "               of that prediction\n"
+    "  recommended  the one the README recommends: incremental\n";
+
+bool select_affine_variant(const char* name)
+{
+    if (std::strcmp(name, "specified") == 0)
+        affine_variant = AffineVariant::specified;
+    else if (std::strcmp(name, "incremental") == 0 || std::strcmp(name, "recommended") == 0)
+        affine_variant = AffineVariant::incremental;
+    else
+        return false;
+    return true;
+}
