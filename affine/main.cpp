@@ -16,7 +16,8 @@
 namespace {
 
 const char usage_head[] =
-    "Usage: halvorn [--affine-variant NAME] [prefix]\n"
+    "Usage: halvorn [prefix]\n"
+    "       halvorn --affine-variant NAME [prefix]\n"
     "       halvorn --fields [prefix]\n"
     "       halvorn --help | --version\n"
     "\n"

@@ -15,6 +15,7 @@
 #include "matprop.h"
 #include "tests/affine/run_parameters.h"
 #include "tests/support/run_program.h"
+#include "variant.h"
 
 namespace {
 
@@ -416,4 +417,39 @@ TEST_F(Composite, RunningIntegralsHoldNoDenormals)
     for (const char* part : {"/c_macro.res", "/c_inmtx.res", "/c_inicl.res"})
         for (const std::vector<double>& row : read_table(dir + part))
             for (double v : row) EXPECT_FALSE(v != 0 && std::fabs(v) < 2.2250738585072014e-308) << part << " " << v;
+}
+
+// Glass spheres (30 %) in the Norton matrix: under a monotone tension the
+// specified scheme dips where the matrix starts to flow with "Eshiso" (it
+// concentrates every past increment with the new, viscous kernel), and the
+// incremental variant rises at every step whatever macroop, staying between
+// the matrix alone and the elastic composite.
+TEST_F(Composite, IncrementalVariantRisesAtEveryStepOfATension)
+{
+    tension_to_two_percent();
+    Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+    make_viscoplastic(&matr);
+    make_elastic(&incl);
+    spheres(&matr, &incl, 0.3);
+    const Table alone = alone_response(&matr.mat);
+
+    auto largest_fall = [](const Table& t) {
+        double fall = 0;
+        for (size_t r = 2; r < t.size(); r++) fall = std::max(fall, (t[r - 1][4] - t[r][4]) / t[r - 1][4]);
+        return fall;
+    };
+    evphomog(&matr.mat, &incl.mat);
+    EXPECT_GT(largest_fall(macro()), 0.01);  // the specified "Eshiso" dips by more than 1 %
+
+    ASSERT_TRUE(select_affine_variant("recommended"));
+    for (const char* op : {"Eshiso", "Piso", "alliso"}) {
+        SCOPED_TRACE(op);
+        std::strcpy(macroop, op);
+        evphomog(&matr.mat, &incl.mat);
+        const Table comp = macro();
+        ASSERT_EQ(comp.size(), alone.size());
+        EXPECT_EQ(largest_fall(comp), 0.0);
+        for (size_t r = 1; r < comp.size(); r++) EXPECT_GT(comp[r][4], alone[r][4]) << "step " << r;
+    }
+    affine_variant = AffineVariant::specified;
 }
