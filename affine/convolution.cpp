@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "decay.h"
+#include "diagnostics.h"
 #include "global.h"
 #include "tensor/fatal.h"
 #include "tensor/matrix.h"
@@ -105,7 +106,7 @@ void convolution_series(const double* const* A, const double* const* B, const do
     for (int i = 0; i < 6; i++)
         result[i] = contraction4[i] + (((contraction1[i] - contraction2[i]) + contraction3[i]) + sum[i]);
 
-    if (1e-6 * tn > std::fabs(tn + dt - testtime)) {
+    if (at_diagnostic_time(tn + dt, tn)) {
         print_labelled("\ncontraction1: ", contraction1);
         print_labelled("contraction2: ", contraction2);
         print_labelled("contraction3: ", contraction3);

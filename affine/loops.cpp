@@ -24,8 +24,6 @@
 
 namespace {
 
-bool elastically_different(const MATPROP* a, const MATPROP* b) { return a->young != b->young || a->nu != b->nu; }
-
 // Time integral from 0 to tau of the family-1 function with the given limits and coefficients.
 void integral_of_aeps(const double* const* const* lim, const double* const* const* btauaeps, const double* s,
                       double tau, double* intaeps)
@@ -256,7 +254,8 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
     addtens2(1.0, macrotn->strn, 1.0, dstrnmacro, macrotr->strn);
 
     // Scale the last converged inclusion increment when it goes the same way.
-    if (!isnull(olddstrn1, 6) && contraction22(olddstrn1, dstrnmacro) > 0 && elastically_different(matrprop, inclprop))
+    if (!isnull(olddstrn1, 6) && contraction22(olddstrn1, dstrnmacro) > 0 &&
+        !elastically_equal(matrprop, inclprop, exact_elastic_equality))
         addtens2(dt / olddt, olddstrn1, 0.0, nullptr, dstrn1);
     else
         copyvect(dstrnmacro, dstrn1, 6);
@@ -356,7 +355,7 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
     double Cmstrs0[6], Cmstrs1[6], dstrn0[6], convAepsstrnratemacro[6], intaeps[6], relaxed0[6];
 
     // Matrix increment from the average rule.
-    if (vol0 != 0 && elastically_different(matrprop, inclprop))
+    if (vol0 != 0 && !elastically_equal(matrprop, inclprop, exact_elastic_equality))
         addtens2(1 / vol0, dstrnmacro, -vol1 / vol0, dstrn1, dstrn0);
     else
         copyvect(dstrnmacro, dstrn0, 6);
@@ -375,7 +374,7 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
     lim1aeps(matrprop, inclprop, lim1Beps, Cmstrs0, Cmstrs1, lim);
 
     // Linear viscoelastic homogenization at every collocation point.
-    const bool diagnostics = 1e-6 * testtime > std::fabs(tau - testtime);
+    const bool diagnostics = at_diagnostic_time(tau, testtime);
     for (int k = 0; k < nbrcolloc; k++) {
         const SecondEigenstrains history_to_tn{w->eigenstrn0tn[k], w->eigenstrn1tn[k], w->aepstn[k][0]};
         concentration_at_point(w->C0taus[k], w->S0taus[k], w->eigenstrn0taus[k], w->C1taus[k], w->eigenstrn1taus[k],
@@ -399,7 +398,7 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
         dstrn1tr[i] =
             intaeps[i] + (inclt0->strn[i] + relaxed0[i] + convAepsstrnratemacro[i]) - incltn->strn[i];
 
-    if (1e-6 * tn > std::fabs(tau - testtime)) trace_prediction(incltn, convAepsstrnratemacro, intaeps, dstrn1tr);
+    if (at_diagnostic_time(tau, tn)) trace_prediction(incltn, convAepsstrnratemacro, intaeps, dstrn1tr);
     if (diagnostics) write_concentration_diagnostics(w, lim, tau, n);
     return 1;
 }

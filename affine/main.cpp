@@ -87,6 +87,6 @@ int main(int argc, char* argv[])
 {
     argc = take_affine_variant(argc, argv);
     const std::string usage = std::string(usage_head) + affine_variant_help + usage_tail;
-    return program_entry<MATPROP>(argc, argv, {"halvorn", usage.c_str()}, filenameprefix, sizeof filenameprefix, readinput,
-                                  runstudy, freematprop);
+    return program_entry<MATPROP>(argc, argv, {"halvorn", usage.c_str()}, filenameprefix, sizeof filenameprefix,
+                                  readinput, runstudy, freematprop);
 }

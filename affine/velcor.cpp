@@ -352,13 +352,13 @@ int velcor_with_compliance(const double* dstrn, const STATE* tn, const double* s
         elastic_section(vevp, tn, material, s, S, C_tau_s, S_tau_s, eigenstrntaus, eigenstrntn, tr, Cmstrs);
     } else {
         linearize_flow(tr, material, &T);
-        if (1e-6 * testtime > std::fabs(tau - testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
+        if (at_diagnostic_time(tau, testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
         initial_stress_term(vevp, material, strst0, E, T, Cmstrs);
         addtens2(T.gv, T.N, 0.0, nullptr, tr->instrnrate);
         plastic_section(vevp, tn, dt, tau, material, s, E_tau, F_tn, S, T, C_tau_s, S_tau_s, eigenstrntaus,
                         eigenstrntn, tr);
     }
 
-    if (std::fabs(tau - testtime) < 1e-6) compliance_curve(tau, S, T);
+    if (at_diagnostic_time(tau, 1.0)) compliance_curve(tau, S, T);
     return 1;
 }

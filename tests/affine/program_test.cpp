@@ -161,8 +161,8 @@ TEST(HalvornProgram, AffineVariantOption)
     for (const char* name : {"specified", "incremental", "recommended"})
         EXPECT_NE(help.output.find(std::string("  ") + name + " "), std::string::npos) << name;
 
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--affine-variant", "best", "abc"}, std::vector<std::string>{"abc", "--affine-variant"}}) {
+    using Args = std::vector<std::string>;
+    for (const Args& args : {Args{"--affine-variant", "best", "abc"}, Args{"abc", "--affine-variant"}}) {
         const RunResult r = run_program(HALVORN_EXE, args, dir, time_limit);
         EXPECT_EQ(r.exit_code, 1) << r.output;
         EXPECT_EQ(r.output.rfind("FATAL ERROR: --affine-variant needs one of these names:\n", 0), 0u) << r.output;
