@@ -422,8 +422,8 @@ TEST_F(Composite, RunningIntegralsHoldNoDenormals)
 // Glass spheres (30 %) in the Norton matrix: under a monotone tension the
 // specified scheme dips where the matrix starts to flow with "Eshiso" (it
 // concentrates every past increment with the new, viscous kernel), and the
-// incremental variant rises at every step whatever macroop, staying between
-// the matrix alone and the elastic composite.
+// incremental variant rises at every step whatever macroop, above the matrix
+// alone.
 TEST_F(Composite, IncrementalVariantRisesAtEveryStepOfATension)
 {
     tension_to_two_percent();
