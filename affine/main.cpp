@@ -67,6 +67,7 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 // prefix), so that the shared command line sees the rest.
 int take_affine_variant(int argc, char* argv[])
 {
+    affine_variant = AffineVariant::specified;
     int kept = 1;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--affine-variant") != 0) {
