@@ -7,6 +7,7 @@
 #include "micromech/thstrn_conc.h"
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
+#include "variant.h"
 
 namespace {
 
@@ -35,9 +36,10 @@ void mori_tanaka_at_point(const double* const* C0, const double* const* S0, cons
     addtens4(1.0, I, v0, PdC, E);
     inverse_or_fatal(E, A_eps, "Error occured in the inversion of E=v0*I+v1*B_eps in compute_thstrn_conc\n");
 
+    const double* const* C0_eigen = eigenstress_of_full_matrix_operator() ? C0 : C0all;
     auto concentrate = [&](const double* e0, const double* e1, double* a) {
         double Ce0[6], Ce1[6], q[6], Pq[6];
-        contraction42(C0all, e0, Ce0);
+        contraction42(C0_eigen, e0, Ce0);
         contraction42(C1all, e1, Ce1);
         addtens2(1.0, Ce0, -1.0, Ce1, q);
         contraction42(P, q, Pq);

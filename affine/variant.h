@@ -13,6 +13,13 @@ enum class AffineVariant {
     // concentration they were given; with a linearization that does not
     // change this is the specified scheme.
     incremental,
+    // incremental, and under "alliso" with Mori-Tanaka the matrix eigenstrain
+    // enters the contrast as the eigenstress of the full matrix operator, C0
+    // eigenstrn0, rather than of its isotropic projection: the eigenstrain was
+    // built for the anisotropic operator (large along its soft flow mode), and
+    // the projection, stiff along that mode, would turn it into a stress the
+    // matrix does not carry.
+    incremental_eigenstress,
 };
 
 extern AffineVariant affine_variant;
@@ -25,4 +32,8 @@ extern const char affine_variant_help[];
 // that is none of them.
 bool select_affine_variant(const char* name);
 
-inline bool prediction_incremental() { return affine_variant == AffineVariant::incremental; }
+inline bool prediction_incremental() { return affine_variant != AffineVariant::specified; }
+inline bool eigenstress_of_full_matrix_operator()
+{
+    return affine_variant == AffineVariant::incremental_eigenstress;
+}
