@@ -11,6 +11,9 @@ const char affine_variant_help[] =
     "                           the step of that prediction\n"
     "  incremental-eigenstress  incremental, and with \"alliso\" the matrix\n"
     "                           eigenstress from its full operator\n"
+    "  exact-hill               specified, with the Hill tensor of the full matrix\n"
+    "                           operator (Mori-Tanaka; hundreds of times slower)\n"
+    "                           and the eigenstress of incremental-eigenstress\n"
     "  recommended              the one the README recommends:\n"
     "                           incremental-eigenstress\n";
 
@@ -22,6 +25,8 @@ bool select_affine_variant(const char* name)
         affine_variant = AffineVariant::incremental;
     else if (std::strcmp(name, "incremental-eigenstress") == 0 || std::strcmp(name, "recommended") == 0)
         affine_variant = AffineVariant::incremental_eigenstress;
+    else if (std::strcmp(name, "exact-hill") == 0)
+        affine_variant = AffineVariant::exact_hill;
     else
         return false;
     return true;

@@ -20,6 +20,12 @@ enum class AffineVariant {
     // the projection, stiff along that mode, would turn it into a stress the
     // matrix does not carry.
     incremental_eigenstress,
+    // The specified history, with the Mori-Tanaka Hill tensor of the full
+    // matrix operator at every collocation point (by quadrature) instead of
+    // an isotropic Eshelby tensor, and the eigenstress of
+    // incremental_eigenstress: the closest to the full field, and some
+    // hundreds of times slower.
+    exact_hill,
 };
 
 extern AffineVariant affine_variant;
@@ -32,8 +38,12 @@ extern const char affine_variant_help[];
 // that is none of them.
 bool select_affine_variant(const char* name);
 
-inline bool prediction_incremental() { return affine_variant != AffineVariant::specified; }
+inline bool prediction_incremental()
+{
+    return affine_variant == AffineVariant::incremental || affine_variant == AffineVariant::incremental_eigenstress;
+}
 inline bool eigenstress_of_full_matrix_operator()
 {
-    return affine_variant == AffineVariant::incremental_eigenstress;
+    return affine_variant == AffineVariant::incremental_eigenstress || affine_variant == AffineVariant::exact_hill;
 }
+inline bool hill_of_full_matrix_operator() { return affine_variant == AffineVariant::exact_hill; }

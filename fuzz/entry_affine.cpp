@@ -23,7 +23,8 @@ bool take_program_options(std::vector<std::string>* args)
         }
         if (i + 1 == args->size()) return false;
         const std::string& name = (*args)[++i];
-        if (name != "specified" && name != "incremental" && name != "incremental-eigenstress" && name != "recommended")
+        if (name != "specified" && name != "incremental" && name != "incremental-eigenstress" && name != "exact-hill" &&
+            name != "recommended")
             return false;
     }
     *args = kept;

@@ -158,7 +158,7 @@ TEST(HalvornProgram, AffineVariantOption)
     const std::string dir = make_temp_dir();
     write_file(dir + "/abc.dat", example("mt_spheres_tension"));
     const RunResult help = run_program(HALVORN_EXE, {"--help"}, dir, time_limit);
-    for (const char* name : {"specified", "incremental", "incremental-eigenstress", "recommended"})
+    for (const char* name : {"specified", "incremental", "incremental-eigenstress", "exact-hill", "recommended"})
         EXPECT_NE(help.output.find(std::string("  ") + name + " "), std::string::npos) << name;
 
     using Args = std::vector<std::string>;
