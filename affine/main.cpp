@@ -8,6 +8,7 @@
 #include "homog.h"
 #include "io/entry.h"
 #include "io/progress.h"
+#include "io/result_file.h"
 #include "loading/loading.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
@@ -19,6 +20,7 @@ const char usage_head[] =
     "Usage: halvorn [prefix]\n"
     "       halvorn --affine-variant NAME [prefix]\n"
     "       halvorn --fields [prefix]\n"
+    "       halvorn --large-output [prefix]\n"
     "       halvorn --help | --version\n"
     "\n"
     "Mean-field homogenization of a two-phase composite, phases linearized by the\n"
@@ -32,6 +34,8 @@ const char usage_head[] =
     "  step of testtime.\n"
     "--fields lists every value read from prefix.dat (line, field, value) and\n"
     "  computes nothing.\n"
+    "--large-output lets a run write more than 10 GB of result files (it stops\n"
+    "  at input otherwise).\n"
     "--affine-variant NAME selects how the composite concentrates its history:\n";
 const char usage_tail[] =
     "\n"
@@ -50,7 +54,9 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 {
     readinput(matrprop, inclprop);
     // Columns of the result tables: each phase file 23, the composite's 19.
-    warn_study_result_size(tf / getdt(), std::strcmp(homogenization, "on") == 0, 23, 19);
+    warn_study_result_size(tf / getdt(), std::strcmp(homogenization, "on") == 0, 23, 19,
+                          large_output_allowed);
+    open_study_result_files(filenameprefix, std::strcmp(homogenization, "on") == 0);
     if (std::strcmp(homogenization, "off") == 0) {
         runhomogeneous(matrprop, ".res", "Resolution of the homogeneous problem successfully achieved");
     } else if (std::strcmp(homogenization, "on") == 0) {
