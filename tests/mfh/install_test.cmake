@@ -1,0 +1,33 @@
+# The installed library as a user's build finds it: cmake --install into a
+# fresh prefix, then a C program built once with find_package(mfh) and once
+# with pkg-config, each run on an example. Arguments: BUILD_DIR, SOURCE_DIR,
+# WORK_DIR, EXAMPLE, C_COMPILER, PKG_CONFIG.
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "failed (${rc}): ${ARGN}\n${out}\n${err}")
+  endif()
+  set(out "${out}" PARENT_SCOPE)
+endfunction()
+run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+run(${CMAKE_COMMAND} -S "${SOURCE_DIR}/consumer" -B "${WORK_DIR}/consumer" "-DCMAKE_PREFIX_PATH=${prefix}"
+    "-DCMAKE_C_COMPILER=${C_COMPILER}")
+run(${CMAKE_COMMAND} --build "${WORK_DIR}/consumer")
+run("${WORK_DIR}/consumer/consumer" "${EXAMPLE}")
+if(NOT out MATCHES "s11 [0-9.]+")
+  message(FATAL_ERROR "the consumer built with find_package printed: ${out}")
+endif()
+file(GLOB pc_dirs "${prefix}/lib*/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "${pc_dirs}")
+run(${PKG_CONFIG} --cflags --libs mfh)
+string(STRIP "${out}" flags)
+separate_arguments(flags UNIX_COMMAND "${flags}")
+file(GLOB lib_dirs "${prefix}/lib*")
+run("${C_COMPILER}" "${SOURCE_DIR}/consumer/consumer.c" -o "${WORK_DIR}/consumer_pc" ${flags} "-Wl,-rpath,${lib_dirs}")
+run("${WORK_DIR}/consumer_pc" "${EXAMPLE}")
+if(NOT out MATCHES "s11 [0-9.]+")
+  message(FATAL_ERROR "the consumer built with pkg-config printed: ${out}")
+endif()
+message(STATUS "find_package and pkg-config consumers: ${out}")
