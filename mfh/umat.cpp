@@ -10,9 +10,14 @@
 
 namespace {
 
+// Open for the life of the process, closed at its end.
 struct Opened {
     mfh_material* material = nullptr;
     bool reported = false;  // the failure to open was printed
+    Opened() = default;
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+    ~Opened() { mfh_close(material); }
 };
 
 std::map<std::string, Opened>& materials()
