@@ -5,15 +5,9 @@
 // the same start) then finish (once, on the accepted end records).
 #pragma once
 
+#include "loading/composite_records.h"
 #include "matprop.h"
 #include "state.h"
-
-// The records of the composite at one instant.
-struct CompositeRecords {
-    STATEMACRO* macro;
-    STATE* matr;
-    STATE* incl;
-};
 
 // What stays fixed over a whole history: the phases, the time-0 records and
 // the limit values initialstate made for them (lim[2] is rewritten by every

@@ -7,15 +7,9 @@
 #pragma once
 
 #include "loops.h"
+#include "loading/composite_records.h"
 #include "matprop.h"
 #include "state.h"
-
-// The records of the composite at one instant.
-struct CompositeRecords {
-    STATEMACRO* macro;
-    STATE* matr;
-    STATE* incl;
-};
 
 struct CompositeStep {
     const MATPROP* matrprop;
