@@ -26,6 +26,7 @@ import basix
 import gmsh
 import ufl
 from dolfinx import fem, io
+from dolfinx.mesh import compute_midpoints
 from dolfinx.fem.petsc import apply_lifting, assemble_matrix, assemble_vector, set_bc
 from dolfinx.io import gmshio
 
@@ -133,6 +134,27 @@ class QuadraturePoints:
         self.strain = self.strain_of(u)
 
 
+def field_figure(comm, midpoints, values, t, material, args):
+    """The matrix's accumulated plastic strain, cell by cell, gathered on the first process."""
+    where, what = comm.gather(midpoints, root=0), comm.gather(values.copy(), root=0)
+    if comm.rank != 0:
+        return
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    xy, p = np.concatenate(where), np.concatenate(what)
+    fig, ax = plt.subplots(figsize=(5, 4.3))
+    dots = ax.scatter(xy[:, 0], xy[:, 1], c=p, s=12, marker="s", cmap="viridis")
+    fig.colorbar(dots, ax=ax, label="accumulated plastic strain of the matrix")
+    ax.set_aspect("equal")
+    ax.set_xlabel("x (mm)")
+    ax.set_ylabel("y (mm), pulled along y")
+    ax.set_title(f"{material.program}, t = {t:g} s (cell averages)", fontsize=9)
+    fig.tight_layout()
+    fig.savefig(os.path.join(args.out, "matrix_plastic_strain.png"), dpi=120)
+    plt.close(fig)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("input", help="a halvorn or drevik input file: the composite of every point")
@@ -141,6 +163,8 @@ def main():
     parser.add_argument("--strain", type=float, default=0.02, help="mean axial strain reached (default 0.02)")
     parser.add_argument("--rate", type=float, default=1e-3, help="mean axial strain rate (1/s, default 1e-3)")
     parser.add_argument("--steps", type=int, default=20, help="load steps (default 20)")
+    parser.add_argument("--tolerance", type=float, default=1e-10,
+                        help="Newton's tolerance on the correction relative to the displacement (default 1e-10)")
     parser.add_argument("--fields-every", type=int, default=5, help="write the fields every so many steps")
     args = parser.parse_args()
 
@@ -193,9 +217,12 @@ def main():
     xdmf.write_mesh(msh)
     ncells = points.cells.size
 
+    midpoints = compute_midpoints(msh, 2, points.cells)[:, :2]
+
     def write_fields(t):
         a = material.averages(points.states)
         p_matrix.x.array[:ncells] = a["matrix_p"].reshape(ncells, points.nq).mean(axis=1)
+        field_figure(comm, midpoints, p_matrix.x.array[:ncells], t, material, args)
         s_field.x.array.reshape(-1, 3)[:ncells] = a["stress"][:, PLANE].reshape(ncells, points.nq, 3).mean(axis=1)
         p_matrix.x.scatter_forward()
         s_field.x.scatter_forward()
@@ -217,7 +244,7 @@ def main():
     while t < tf - 1e-9 * tf:
         dt = min(dt, tf - t)
         top_y.x.array[:] = args.rate * (t + dt) * height
-        converged, iterations = False, 0
+        converged, iterations, last_correction = False, 0, np.inf
         for iterations in range(1, 26):
             t0 = time.perf_counter()
             A.zeroEntries()
@@ -243,9 +270,13 @@ def main():
             if not ok:
                 break
             correction = dx_vec.norm() / max(u.vector.norm(), 1e-30)
-            if correction < 1e-10:
+            # Converged, or down to the noise of the points' own iterations
+            # (halvorn's inclusion iteration stops at 1e-5 of the increment):
+            # small and no longer shrinking.
+            if correction < args.tolerance or (correction < 1e-6 and correction > 0.3 * last_correction):
                 converged = True
                 break
+            last_correction = correction
         if not converged:
             dt /= 2
             u.x.array[:] = u_n
