@@ -245,6 +245,7 @@ def main():
         dt = min(dt, tf - t)
         top_y.x.array[:] = args.rate * (t + dt) * height
         converged, iterations, last_correction = False, 0, np.inf
+        reason = "Newton did not converge in 25 iterations"
         for iterations in range(1, 26):
             t0 = time.perf_counter()
             A.zeroEntries()
@@ -268,6 +269,7 @@ def main():
             timing["solve"] += t2 - t1
             timing["material"] += t3 - t2
             if not ok:
+                reason = "a point asked for a shorter step"
                 break
             correction = dx_vec.norm() / max(u.vector.norm(), 1e-30)
             # Converged, or down to the noise of the points' own iterations
@@ -281,7 +283,7 @@ def main():
             dt /= 2
             u.x.array[:] = u_n
             if comm.rank == 0:
-                print(f"step from t = {t:g} cut to dt = {dt:g}")
+                print(f"step from t = {t:g} cut to dt = {dt:g}: {reason}")
             if dt < 1e-6 * dt_nominal:
                 raise RuntimeError(f"the load step cannot be cut further at t = {t:g}")
             points.update(u, t, dt)
