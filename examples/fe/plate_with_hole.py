@@ -273,9 +273,10 @@ def main():
                 break
             correction = dx_vec.norm() / max(u.vector.norm(), 1e-30)
             # Converged, or down to the noise of the points' own iterations
-            # (halvorn's inclusion iteration stops at 1e-5 of the increment):
-            # small and no longer shrinking.
-            if correction < args.tolerance or (correction < 1e-6 and correction > 0.3 * last_correction):
+            # (halvorn's inclusion iteration stops at 1e-5 of the increment,
+            # which leaves corrections of about 1e-6): small and no longer
+            # shrinking.
+            if correction < args.tolerance or (correction < 1e-5 and correction > 0.3 * last_correction):
                 converged = True
                 break
             last_correction = correction
