@@ -1,9 +1,8 @@
-#include "point_law.h"
+#include "flowlaws/point_law.h"
 
 #include <cstring>
 
 #include "constbox.h"
-#include "flowlaws/point_block.h"
 #include "loading/loading.h"
 #include "prony.h"
 #include "tensor/matrix.h"
@@ -30,8 +29,6 @@ int return_mapping(const MATPROP* mat, const STATE* tn, double dt, const double*
 }
 }  // namespace
 
-int point_state_size() { return point_block_size(); }
-
 int point_update(const MATPROP* mat, const STATE* tn, double dt, const double* dstrn, STATE* tau, double* tangent)
 {
     if (!return_mapping(mat, tn, dt, dstrn, tau)) return 0;
@@ -44,15 +41,6 @@ int point_update(const MATPROP* mat, const STATE* tn, double dt, const double* d
             for (int j = 0; j < 6; j++) tangent[6 * i + j] = C[i][j];
     }
     return 1;
-}
-
-int point_step(const MATPROP* mat, const double* tn, double dt, const double* dstrn, double* tau, double* tangent)
-{
-    // The law only reads the start state.
-    PointBlock start(const_cast<double*>(tn)), end(tau);
-    const int ok = point_update(mat, &start.st, dt, dstrn, &end.st, tangent);
-    if (ok) end.store();
-    return ok;
 }
 
 void point_impose(const MATPROP* mat, const double* strn, double* state)

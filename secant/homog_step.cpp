@@ -2,7 +2,7 @@
 
 #include "global.h"
 #include "loading/loading.h"
-#include "point_law.h"
+#include "flowlaws/point_law.h"
 #include "residual.h"
 #include "tensor/tensor.h"
 #include "viscoelastic.h"

@@ -1,9 +1,8 @@
-#include "point_law.h"
+#include "flowlaws/point_law.h"
 
 #include <cmath>
 
 #include "constbox.h"
-#include "flowlaws/point_block.h"
 #include "loading/loading.h"
 #include "residual.h"
 #include "tensor/matrix.h"
@@ -57,11 +56,9 @@ bool flowing_tangent(const MATPROP* mat, const STATE* tn, const STATE* tn_res, d
 }
 }  // namespace
 
-int point_state_size() { return point_block_size(); }
-
 int point_update(const MATPROP* mat, const STATE* tn, double dt, const double* dstrn, STATE* tau, double* tangent)
 {
-    WorkArray<double, 256> residual_block(point_block_size());
+    WorkArray<double, 256> residual_block(point_state_size());
     PointBlock residual(residual_block.data);
     compute_residualforhom(mat, dt, tn, &residual.st);
     bool flowed;
@@ -77,15 +74,6 @@ int point_update(const MATPROP* mat, const STATE* tn, double dt, const double* d
     for (int i = 0; i < 6; i++)
         for (int j = 0; j < 6; j++) tangent[6 * i + j] = E_tilde[i][j];
     return 1;
-}
-
-int point_step(const MATPROP* mat, const double* tn, double dt, const double* dstrn, double* tau, double* tangent)
-{
-    // The law only reads the start state.
-    PointBlock start(const_cast<double*>(tn)), end(tau);
-    const int ok = point_update(mat, &start.st, dt, dstrn, &end.st, tangent);
-    if (ok) end.store();
-    return ok;
 }
 
 void point_impose(const MATPROP* mat, const double* strn, double* state)

@@ -8,8 +8,19 @@ namespace {
 std::string last_message;
 }
 
+namespace {
+void (*fatal_prologue)() = nullptr;
+}
+
+void set_fatal_prologue(void (*prologue)()) { fatal_prologue = prologue; }
+
 void fatal(const char* format, ...)
 {
+    if (fatal_prologue) {
+        void (*prologue)() = fatal_prologue;
+        fatal_prologue = nullptr;
+        prologue();
+    }
     va_list args;
     va_start(args, format);
     va_list copy;

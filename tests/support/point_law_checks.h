@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "point_law.h"
+#include "flowlaws/point_law.h"
 
 // A start state reached from rest by one step of dstrn0 over dt0.
 inline std::vector<double> point_state_after(const MATPROP* mat, double dt0, const double* dstrn0)
