@@ -1,7 +1,6 @@
 // Composite driver of halvorn: the affine homogenization step by step.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "collocation.h"
@@ -20,8 +19,6 @@
 #include "tensor/tensor.h"
 
 namespace {
-
-bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
 
 struct PhaseStates {
     STATE t0, tn, tau, pert;
