@@ -83,14 +83,17 @@ int program_of_file(const std::string& file, std::string* text)
 }
 
 // A perturbation of the increment that the inclusion iterations resolve
-// (halvorn's stops at 1e-10 + 1e-5 of the largest increment, drevik's at
-// 1e-10 + 1e-8: the tangent is then good to 3e-4 and 1e-6), and small against
-// the strains over which a phase's law bends.
+// (both stop at 1e-10 + 1e-8 of the largest increment: the tangent is then
+// good to 1e-6, and to 1e-2 for the smallest increments, where the 1e-10
+// counts), small against the strains over which a phase's law bends, and no
+// larger than the increment needs: a perturbation
+// much larger than a small increment would reach back past its start, into
+// the unloading, and average the elastic and the flowing slopes.
 double perturbation(const double* dstrn)
 {
     double largest = 0;
     for (int i = 0; i < 6; i++) largest = std::max(largest, std::fabs(dstrn[i]));
-    return std::max(1e-6, 0.03 * largest);
+    return std::max(1e-8, 0.03 * largest);
 }
 
 // d strs / d dstrn (programs' convention) by central differences of the
@@ -137,15 +140,9 @@ mfh_material* mfh_open(const char* path, const char* variant, char* message, siz
         write(message, size, text);
         return nullptr;
     }
-    if (variant && *variant) {
-        write(message, size,
-              std::string("unknown variant \"") + variant + "\" of " + (program == MFH_HALVORN ? "halvorn" : "drevik") +
-                  " (none but the specified scheme is known)");
-        return nullptr;
-    }
     const MfhEntries* entries = program == MFH_HALVORN ? mfh_halvorn_entries() : mfh_drevik_entries();
     char note[1024] = "";
-    void* v = entries->open(prefix.c_str(), note, sizeof note);
+    void* v = entries->open(prefix.c_str(), variant ? variant : "", note, sizeof note);
     write(message, size, note);
     if (!v) return nullptr;
     auto* m = new mfh_material{entries, v, program, "", {}};

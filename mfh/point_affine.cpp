@@ -10,6 +10,7 @@
 #include "mfh/point_common.h"
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
+#include "affine/variant.h"
 
 using namespace mfh_point;
 
@@ -18,7 +19,7 @@ namespace {
 #define RUN_PARAMETERS(X)                                                                                           \
     X(homogenization) X(homogmodel) X(computestrs) X(history) X(load) X(macroop) X(strnratio) X(strnrate) X(tf)   \
     X(initstrn) X(initstrs) X(s0) X(sM) X(testtime) X(nbrcycles) X(nbrcolloc) X(nbrtimesteps) X(filenameprefix) \
-    X(finddstrn1numsch) X(max_nbrGi) X(max_nbrKj)
+    X(finddstrn1numsch) X(max_nbrGi) X(max_nbrKj) X(affine_variant)
 
 template <class Io>
 void transfer(Io& io, STATE* s)
@@ -70,6 +71,15 @@ struct Halvorn {
     using M = Material<Halvorn>;
 
     static CompositeFrame frame(M& m) { return {&m.matr, &m.incl, m.rec->t0.records(), m.rec->lim, m.rec->lim1H}; }
+
+    // The names of halvorn's --affine-variant.
+    static bool select_variant(const char* name, std::string* why)
+    {
+        affine_variant = AffineVariant::specified;
+        if (!*name || select_affine_variant(name)) return true;
+        *why = std::string("the variants are\n") + affine_variant_help;
+        return false;
+    }
 
     static void ready(std::string* note)
     {

@@ -6,6 +6,8 @@
 //   Records                the records a material owns, made after reading,
 //                          with olddt and old[6] (the first guess kept in a
 //                          state) and the instants tn, tau, pert
+//   select_variant(name, why)  the program's variant of that name ("" the
+//                          specified scheme), or false with why
 //   ready(note)            after reading: the checks of a composite run, and
 //                          what to add to the note
 //   transfer(io, rec, at)  the fields of a point's state past its header,
@@ -143,12 +145,18 @@ struct Entries {
     using M = Material<Program>;
     static M* of(void* m) { return static_cast<M*>(m); }
 
-    static void* open(const char* prefix, char* message, std::size_t size)
+    static void* open(const char* prefix, const char* variant, char* message, std::size_t size)
     {
         auto m = std::make_unique<M>();
         std::string note = std::string(prefix) + ".dat (" + Program::name +
                            "): the loading section is not used by a material point";
         const int status = guarded(message, size, [&] {
+            std::string why;
+            if (!Program::select_variant(variant, &why)) {
+                write_message(message, size,
+                              std::string("unknown variant \"") + variant + "\" of " + Program::name + ": " + why);
+                return MFH_FAILED;
+            }
             if (std::strlen(prefix) + 4 >= sizeof filenameprefix) {
                 write_message(message, size, std::string("the input file name is too long: ") + prefix);
                 return MFH_FAILED;

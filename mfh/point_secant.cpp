@@ -53,6 +53,13 @@ struct Drevik {
     };
     using M = Material<Drevik>;
 
+    static bool select_variant(const char* name, std::string* why)
+    {
+        if (!*name || std::strcmp(name, "specified") == 0) return true;
+        *why = "it has none but the specified scheme";
+        return false;
+    }
+
     static void ready(std::string*) {}
 
     template <class Io>

@@ -12,9 +12,10 @@
 extern "C" {
 
 struct MfhEntries {
-    // prefix: the input file without ".dat". On success message gets the note
+    // prefix: the input file without ".dat"; variant: a name of the program's
+    // variants, "" for the specified scheme. On success message gets the note
     // on what of the file is not used.
-    void* (*open)(const char* prefix, char* message, std::size_t size);
+    void* (*open)(const char* prefix, const char* variant, char* message, std::size_t size);
     void (*close)(void* material);
     int (*state_size)(const void* material);
     int (*initial_state)(void* material, int with_initial_values, double* state, char* message, std::size_t size);

@@ -90,10 +90,9 @@ class BarAgainstProgram : public ::testing::TestWithParam<Curve> {};
 // The bar stepped through the library follows the program's uniaxial curve of
 // the same input line for line. The lateral stresses are held tighter than the
 // program's own composite tolerance (1e-10 + 1e-8 |s11|); what is left is the
-// rounding of the file (7 significant digits) and where each inclusion
-// iteration stops from its own first guess: drevik's at 1e-8 of the step's
-// increment (2e-6 allows the rounding), halvorn's at 1e-5 of it, which moves
-// its lateral strain by up to 2e-8 in 4e-3 (1e-5 allows twice that).
+// rounding of the file (7 significant digits, 5e-7 relative at most) and
+// where each inclusion iteration stops from its own first guess (1e-8 of the
+// step's increment in both programs): 2e-6 allows both.
 TEST_P(BarAgainstProgram, FollowsTheProgramsUniaxialCurve)
 {
     const Curve c = GetParam();
@@ -127,7 +126,7 @@ TEST_P(BarAgainstProgram, FollowsTheProgramsUniaxialCurve)
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BarAgainstProgram,
-                         ::testing::Values(Curve{HALVORN_EXE, halvorn_example, "mt_spheres_tension", 1e-3, 20, 40, 1e-5},
+                         ::testing::Values(Curve{HALVORN_EXE, halvorn_example, "mt_spheres_tension", 1e-3, 20, 40, 2e-6},
                                            Curve{DREVIK_EXE, drevik_example, "composite_spheres_tension", 1e-3, 30,
                                                  100, 2e-6}));
 

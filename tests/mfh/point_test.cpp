@@ -81,10 +81,11 @@ void mori_tanaka_spheres(const Phases& p, double* D)
 
 // The tangent of the step against central differences of the step itself in
 // the interface's convention (so the reordering and the engineering shear of
-// the boundary are checked too), with a perturbation ten times the library's.
-// Agreement within 2e-3 of the largest entry: the library's own differences
-// are good to 3e-4 (halvorn's inclusion iteration stops at 1e-5 of the
-// increment), these to 3e-5.
+// the boundary are checked too), with a perturbation about seven times the
+// library's (1e-4 against 1.5e-5). Both inclusion iterations stop at 1e-8 of
+// the increment, so what separates the two is the curvature of the flowing
+// response over the larger perturbation (below 1e-4 of the largest entry,
+// measured); 2e-3 leaves room for it without hiding a misplaced column.
 class TangentTable : public ::testing::TestWithParam<TangentCase> {};
 
 TEST_P(TangentTable, MatchesCentralDifferencesOfTheStep)
@@ -212,10 +213,51 @@ TEST(MaterialPoint, BadFilesGiveAMessageAndNoExit)
         EXPECT_EQ(m, nullptr) << c.name;
         EXPECT_EQ(std::string(message).rfind(c.message, 0), 0u) << c.name << ": " << message;
     }
-    char message[256] = "";
+    char message[2048] = "";
     EXPECT_EQ(mfh_open(halvorn_example.c_str(), "no-such-variant", message, sizeof message), nullptr);
-    EXPECT_STREQ(message,
-                 "unknown variant \"no-such-variant\" of halvorn (none but the specified scheme is known)");
+    EXPECT_EQ(std::string(message).rfind("unknown variant \"no-such-variant\" of halvorn: the variants are\n", 0), 0u)
+        << message;
+    EXPECT_EQ(mfh_open(drevik_example.c_str(), "incremental", message, sizeof message), nullptr);
+    EXPECT_STREQ(message, "unknown variant \"incremental\" of drevik: it has none but the specified scheme");
+}
+
+// One file opened with two of halvorn's variants at once: each material keeps
+// its own scheme (the variant is one of the run parameters swapped in per
+// call), so interleaved steps give what each gives alone, and the two differ
+// once the matrix flows.
+TEST(MaterialPoint, VariantsOfOneFileKeepTheirOwnAnswers)
+{
+    const char* variants[2] = {"", "incremental-eigenstress"};
+    const double dt = 0.5, pull[6] = {5e-4, -1.7e-4, -1.7e-4, 0, 0, 0};
+    double alone[2][6];
+    for (int k = 0; k < 2; k++) {
+        char message[1024];
+        mfh_material* m = mfh_open(halvorn_example.c_str(), variants[k], message, sizeof message);
+        ASSERT_NE(m, nullptr) << message;
+        Point p(m);
+        p.advance(pull, dt, 30);
+        std::vector<double> end(p.state.size());
+        ASSERT_EQ(mfh_step(m, p.state.data(), p.strain, pull, p.time, dt, end.data(), alone[k], nullptr),
+                  MFH_CONVERGED);
+        mfh_close(m);
+    }
+    EXPECT_GT(std::fabs(alone[0][0] - alone[1][0]), 1e-3 * std::fabs(alone[0][0]));
+    char message[1024];
+    mfh_material* both[2] = {mfh_open(halvorn_example.c_str(), variants[0], message, sizeof message),
+                             mfh_open(halvorn_example.c_str(), variants[1], message, sizeof message)};
+    ASSERT_TRUE(both[0] && both[1]);
+    Point points[2] = {Point(both[0]), Point(both[1])};
+    for (int s = 0; s < 30; s++)
+        for (Point& p : points) p.advance(pull, dt, 1);
+    for (int k = 0; k < 2; k++) {
+        std::vector<double> end(points[k].state.size());
+        double stress[6];
+        ASSERT_EQ(mfh_step(both[k], points[k].state.data(), points[k].strain, pull, points[k].time, dt, end.data(),
+                           stress, nullptr),
+                  MFH_CONVERGED);
+        for (int i = 0; i < 6; i++) EXPECT_EQ(stress[i], alone[k][i]) << "variant " << k << " slot " << i;
+        mfh_close(both[k]);
+    }
 }
 
 // The user-material entry called as a finite-element code calls it (Fortran
