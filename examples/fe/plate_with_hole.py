@@ -273,8 +273,8 @@ def main():
                 break
             correction = dx_vec.norm() / max(u.vector.norm(), 1e-30)
             # Converged, or down to the noise of the points' own iterations
-            # (halvorn's inclusion iteration stops at 1e-5 of the increment,
-            # which leaves corrections of about 1e-6): small and no longer
+            # (the inclusion iterations stop at 1e-8 of the increment plus
+            # 1e-10, which dominates small increments): small and no longer
             # shrinking.
             if correction < args.tolerance or (correction < 1e-5 and correction > 0.3 * last_correction):
                 converged = True
