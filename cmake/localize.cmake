@@ -1,11 +1,10 @@
-# One program's build of the study as one relocatable object whose only
-# global definition is its entry: cmake -P localize.cmake with
+# One program's build as one relocatable object whose only global definitions
+# are its entries: cmake -P localize.cmake with
 #   LINKER, OBJCOPY, NM  the binutils of the build
 #   OBJECTS_FILE         the program's object files, one per line
-#   ENTRY                the symbol that stays global
+#   KEEP                 the symbols that stay global, separated by commas
 #   OUTPUT               the object to write
-# Both programs define the same names (history, readinput, mallocstate, ...):
-# made local, each build keeps its own. COMDAT groups are dropped (their
+# Made local, each build keeps its own names. COMDAT groups are dropped (their
 # members are local now) and GNU unique symbols, which objcopy leaves global,
 # are weakened so the two builds do not clash on them.
 file(STRINGS "${OBJECTS_FILE}" objects)
@@ -14,7 +13,8 @@ execute_process(COMMAND "${LINKER}" -r -o "${merged}" ${objects} RESULT_VARIABLE
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "ld -r of ${OUTPUT} failed")
 endif()
-file(WRITE "${OUTPUT}.keep" "${ENTRY}\n")
+string(REPLACE "," "\n" keep "${KEEP}")
+file(WRITE "${OUTPUT}.keep" "${keep}\n")
 execute_process(COMMAND "${OBJCOPY}" --remove-section=.group "--keep-global-symbols=${OUTPUT}.keep" "${merged}"
                         "${OUTPUT}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
