@@ -8,6 +8,7 @@
 #include <string>
 
 #include "global.h"
+#include "hereditary.h"
 #include "homog.h"
 #include "io/progress.h"
 #include "io/result_file.h"
@@ -21,6 +22,7 @@
 #include "state.h"
 #include "tensor/fatal.h"
 #include "tensor/tensor.h"
+#include "variant.h"
 #include "viscoelastic.h"
 
 namespace {
@@ -128,6 +130,15 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     copystate(matr.t0.get(), matr.tn.get());
     copystate(incl.t0.get(), incl.tn.get());
     copystatemacro(macro.t0.get(), macro.tn.get());
+    HereditaryConstraint constraint;
+    const bool hereditary =
+        secant_variant == SecantVariant::hereditary && hereditary_constraint_applies(matrprop, inclprop);
+    if (hereditary) {
+        double dd0[6];
+        addtens2(1.0, incl.t0->strn, -1.0, matr.t0->strn, dd0);
+        build_hereditary_constraint(matrprop, inclprop, dd0, &constraint);
+    }
+    const ActiveHereditaryConstraint active(hereditary ? &constraint : nullptr);
 
     const std::string prefix = filenameprefix;
     const ResultFiles files{prefix + "_macro.res", prefix + "_inmtx.res", prefix + "_inicl.res"};
@@ -174,6 +185,11 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
 
         advance_branches(matrprop, matr.tn.get(), s.dt, matr.tau.get());
         advance_branches(inclprop, incl.tn.get(), s.dt, incl.tau.get());
+        if (hereditary) {
+            double dd[6];
+            phase_strain_difference(incl.tn.get(), incl.tau.get(), matr.tn.get(), matr.tau.get(), dd);
+            advance_hereditary_constraint(&constraint, s.dt, dd);
+        }
         addtens2(1.0, incl.tau->strn, -1.0, incl.res->strn, olddstrn1_r);
         olddt = s.dt;
         copystate(matr.tau.get(), matr.tn.get());

@@ -28,12 +28,13 @@ struct CompositeRun {
     double at(const Rows& t, size_t line, int col) const { return t[line][col - 1]; }
 };
 
-CompositeRun run_drevik(const Study& s, const std::string& name = "c")
+CompositeRun run_drevik(const Study& s, const std::string& name = "c", std::vector<std::string> options = {})
 {
     const std::string dir = make_temp_dir();
     write_file(dir + "/" + name + ".dat", composite_study::drevik_input(s));
     CompositeRun r;
-    r.result = run_program(DREVIK_EXE, {name}, dir, 120);
+    options.push_back(name);
+    r.result = run_program(DREVIK_EXE, options, dir, 120);
     auto table = [&](const char* suffix) {
         const std::string path = dir + "/" + name + suffix;
         return file_exists(path) ? read_result_table(path).values : Rows{};
@@ -413,6 +414,94 @@ TEST(ViscoelasticMatrixElasticSpheres, UniaxialCreep)
             std::printf("uniaxial creep at t = %g: drevik %.5g, exact %.5g (%+.2f %%), halvorn %.5g (%+.3f %%)\n", t, e,
                         e_exact, 100 * (e / e_exact - 1), e_h, 100 * (e_h / e_exact - 1));
     }
+}
+
+namespace {
+
+// The exact shear stress of the composite under the piecewise-linear
+// engineering shear strain of the file's lines (a jump at 0, then linear
+// between lines): tau(t_n) = g_0 mu(t_n) + sum_k (dg_k / dt_k) [M(t_n - t_k-1)
+// - M(t_n - t_k)], M the integral of the exact relaxation modulus mu_MT.
+std::vector<double> exact_shear_history(const lve::Composite& c, const Rows& macro)
+{
+    auto M = [&c](double u) {
+        return u <= 0 ? 0.0 : lve::talbot_inverse([&c](lve::cplx s) { return c.at(s).mu / s; }, u);
+    };
+    std::vector<double> tau;
+    for (size_t n = 0; n < macro.size(); n++) {
+        const double t = macro[n][time_ - 1];
+        double sum = macro[0][g12 - 1] * (n == 0 ? c.at(lve::cplx(1e12, 0)).mu.real() : c.shear_relaxation(t));
+        for (size_t k = 1; k <= n; k++) {
+            const double t0 = macro[k - 1][time_ - 1], t1 = macro[k][time_ - 1];
+            const double rate = (macro[k][g12 - 1] - macro[k - 1][g12 - 1]) / (t1 - t0);
+            if (rate != 0) sum += rate * (M(t - t0) - M(t - t1));
+        }
+        tau.push_back(sum);
+    }
+    return tau;
+}
+
+struct LveCase {
+    const char* name;
+    Study study;
+    bool creep;  // the strain of a held stress of 20 MPa, else the shear stress
+};
+
+std::vector<LveCase> lve_cases()
+{
+    Study ramp = viscoelastic_spheres("monotonic", "shear_12", "0");
+    ramp.strnrate = 2.5e-5;
+    ramp.nbrtimesteps = 100;
+    Study ramp_hold = viscoelastic_spheres("relaxation", "shear_12", "0");
+    ramp_hold.strnrate = 5e-4;  // to the step that starts at 10 s
+    return {{"shear relaxation", viscoelastic_spheres("relaxation", "shear_12", "0.005"), false},
+            {"uniaxial creep", viscoelastic_spheres("creep", "uniaxial_1", "20"), true},
+            {"shear ramp", ramp, false},
+            {"shear ramp-hold", ramp_hold, false}};
+}
+
+// Relative distance of each line of a run to the exact answer.
+std::vector<double> lve_distances(const LveCase& c, const CompositeRun& r)
+{
+    const lve::Composite exact = exact_composite(c.study);
+    std::vector<double> d;
+    const std::vector<double> tau = c.creep ? std::vector<double>{} : exact_shear_history(exact, r.macro);
+    for (size_t i = 0; i < r.macro.size(); i++) {
+        const double t = r.at(r.macro, i, time_);
+        if (c.creep) {
+            const double e_exact = i == 0 ? r.at(r.macro, 0, e11) : 20 * exact.uniaxial_creep(t);
+            d.push_back(r.at(r.macro, i, e11) / e_exact - 1);
+        } else {
+            d.push_back(tau[i] == 0 ? 0.0 : r.at(r.macro, i, s12) / tau[i] - 1);
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+// With the constraint of the matrix carried with its memory, drevik is the
+// exact linear viscoelastic Mori-Tanaka composite (to 1e-3 at every line, with
+// either dt_ratio) in relaxation, creep, a ramp and a ramp-hold; the standard
+// scheme's distances are printed beside (measured, docs/viscoelastic_secant.md).
+TEST(ViscoelasticMatrixElasticSpheres, HereditaryVariantIsTheExactComposite)
+{
+    for (const LveCase& c : lve_cases())
+        for (double dt_ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(c.name) + " dt_ratio " + std::to_string(dt_ratio));
+            Study s = c.study;
+            s.dt_ratio = dt_ratio;
+            const CompositeRun with = run_drevik(s, "c", {"--secant-variant", "recommended"});
+            const CompositeRun without = run_drevik(s);
+            expect_success(with, 101);
+            expect_success(without, 101);
+            const std::vector<double> dw = lve_distances(c, with), d0 = lve_distances(c, without);
+            for (size_t i = 0; i < dw.size(); i++) EXPECT_LT(std::fabs(dw[i]), 1e-3) << i;
+            std::printf("%-17s dt_ratio %g:", c.name, dt_ratio);
+            for (size_t i : {1, 10, 50, 100})
+                std::printf("  t=%g %+.2e (standard %+.2f %%)", with.at(with.macro, i, time_), dw[i], 100 * d0[i]);
+            std::printf("\n");
+        }
 }
 
 // Creep above the yield stress: the viscoplastic matrix flows under a held
