@@ -98,8 +98,12 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
         const bool is_incl = material->phase == 1;
         const double* Beta0 = is_incl ? Beta_pred2 : Beta_pred;
         const double* Beta1 = is_incl ? Beta_pred : Beta_pred2;
-        *dstrseq_pred_r = dstrsr_dstrsr_eq2nd(material, material2, dt, dstrn_r, dstrnmacro_r, dstrn_res, Beta0, Beta1);
-        strseq_pred = signed_sqrt(second_order_Q(tn, tn_res, dstrs_unload, *dstrseq_pred_r, dstrs_pred_r, Idev));
+        *dstrseq_pred_r = at_least_first_order(
+            dstrsr_dstrsr_eq2nd(material, material2, dt, dstrn_r, dstrnmacro_r, dstrn_res, Beta0, Beta1),
+            vonmises(dstrs_pred_r), material->phase);
+        strseq_pred =
+            at_least_first_order(signed_sqrt(second_order_Q(tn, tn_res, dstrs_unload, *dstrseq_pred_r, dstrs_pred_r, Idev)),
+                                 vonmises(strs_pred), material->phase);
     } else {
         strseq_pred = vonmises(strs_pred);
         *dstrseq_pred_r = vonmises(dstrs_pred_r);
@@ -150,8 +154,12 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
     double dstrs_r[6], strs_end[6];
     dstrs_from_dstrseqr(dstrseq_r, N_pred, dstrs_pred_r, dstrs_r);
     addtens2(1.0, tn_res->strs, 1.0, dstrs_r, strs_end);
-    *strs_eq2nd = homogeneous ? vonmises(strs_end)
-                              : signed_sqrt(second_order_Q(tn, tn_res, dstrs_unload, dstrseq_r, dstrs_r, Idev));
+    if (homogeneous) {
+        *strs_eq2nd = vonmises(strs_end);
+    } else {
+        *strs_eq2nd = signed_sqrt(second_order_Q(tn, tn_res, dstrs_unload, dstrseq_r, dstrs_r, Idev));
+        if (stat_moment == 2) *strs_eq2nd = at_least_first_order(*strs_eq2nd, vonmises(strs_end), material->phase);
+    }
     copyvect(strs_end, strs, 6);
     addtens2(1.0, tn->pstrn, *p - tn->p, N_pred, pstrn);
     return 1;

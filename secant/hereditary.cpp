@@ -19,7 +19,7 @@ namespace {
 Mat6 isotropic(double k, double mu)
 {
     Mat6 C;
-    addtens4(2 * mu, Idev_tensor(), 3 * k, Ivol_tensor(), C);
+    isotropic_stiffness(mu, k, C);
     return C;
 }
 

@@ -19,6 +19,7 @@
 #include "micromech/initialstate_secant.h"
 #include "residual.h"
 #include "results.h"
+#include "second_order.h"
 #include "state.h"
 #include "tensor/fatal.h"
 #include "tensor/tensor.h"
@@ -174,6 +175,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         std::printf("[%g]", s.tn + s.dt);
         std::fflush(stdout);
         s.dt_unload = s.dt / dt_ratio;
+        second_order_step_end = s.tn + s.dt;
         compute_residualstates(matrprop, inclprop, s.dt_unload, matr.tn.get(), incl.tn.get(), macro.tn.get(),
                                matr.res.get(), incl.res.get(), macro.res.get());
         addtens2(1.0, macro.tn->strn, -1.0, macro.res->strn, s.dstrnmacrotn_res);

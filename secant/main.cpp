@@ -18,8 +18,9 @@
 namespace {
 
 const char usage_head[] =
-    "Usage: drevik [--secant-variant NAME] [prefix]\n"
-    "       drevik [--secant-variant NAME] --fields [prefix]\n"
+    "Usage: drevik [prefix]\n"
+    "       drevik --secant-variant NAME [prefix]\n"
+    "       drevik --fields [prefix]\n"
     "       drevik --help | --version\n"
     "\n"
     "Mean-field homogenization of a two-phase composite, phases linearized by the\n"

@@ -1,8 +1,10 @@
 // Second-order (statistical) moments of a phase's strain and stress increments
-// in a two-phase composite of isotropic phases, Mori-Tanaka with spherical
-// inclusions whatever the run's scheme: the phase average of the squared
-// equivalent quantity, from the derivative of the macroscopic energy with
-// respect to the phase's shear modulus. The moduli are the step moduli
+// in a two-phase composite of isotropic phases: the phase average of the
+// squared equivalent quantity, from the derivative of the macroscopic energy
+// with respect to the phase's shear modulus under the run's scheme and the
+// inclusions' shape and orientation (closed forms for spheres under
+// Mori-Tanaka, central differences of the homogenization otherwise; a phase of
+// zero fraction takes the dilute sphere limit). The moduli are the step moduli
 // G~(dt), K~(dt) of each record; its `phase` says whether it is the matrix (0)
 // or the inclusions (1), and a record with any other phase gives 0.
 // Beta0, Beta1 are the stress-free terms of the matrix and of the inclusions.
@@ -29,3 +31,12 @@ double dstrsr_dstrsr_eq2nd(const MATPROP* material1, const MATPROP* material2, d
 // sqrt(Q) for Q >= 0, -sqrt(-Q) otherwise: how a squared sum that rounding or
 // the stress-free terms may turn negative becomes an equivalent stress.
 double signed_sqrt(double Q);
+
+// A second moment is at least the square of the first: the second-order
+// equivalent stress of a phase (second) is never below the von Mises stress of
+// its average (first). A value below it is a fault of the estimate: the first-
+// order value is returned, and the first such fault of the run is reported by
+// a WARNING naming the phase and the step (second_order_step_end, which the
+// composite driver sets to the end time of each step).
+double at_least_first_order(double second, double first, int phase);
+extern double second_order_step_end;

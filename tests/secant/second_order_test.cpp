@@ -23,7 +23,7 @@ namespace {
 struct MomentPhase : Phase {
     MomentPhase(double k, double mu, double v, int phase)
     {
-        mat.K_inf = k, mat.G_inf = mu, mat.v = v, mat.phase = phase;
+        mat.K_inf = k, mat.G_inf = mu, mat.v = v, mat.phase = phase, mat.ar = phase == 1 ? 1 : 0;
     }
 };
 
@@ -138,6 +138,7 @@ double quotient_form(int phase, const Moduli& m, bool residual)
 // The function under test for phase 0 or 1 of the composite m.
 double moment(int phase, const Moduli& m, bool residual)
 {
+    set_schemes("Mori-Tanaka", "Eshiso");
     MomentPhase matr(m.k0, m.mu0, 1 - m.v1, 0), incl(m.k1, m.mu1, m.v1, 1);
     const MATPROP *self = phase == 0 ? &matr.mat : &incl.mat, *other = phase == 0 ? &incl.mat : &matr.mat;
     return residual ? dstrnr_dstrnr_eq2nd(self, other, 1.0, dstrn_r, dstrnmacro, dstrn_res, Beta0, Beta1)
@@ -255,8 +256,9 @@ TEST(SecondOrder, UniformFieldGivesTheVonMisesStress)
     for (double contrast : {0.0, 1e-6}) {
         Phase a(3000, 0.35), c(3000 * (1 + contrast), 0.35);
         a.shear_branch(300, 2.0), c.shear_branch(300, 2.0);
-        a.mat.phase = 0, c.mat.phase = 1;
+        a.mat.phase = 0, c.mat.phase = 1, c.mat.ar = 1;
         a.mat.v = 0.6, c.mat.v = 0.4;
+        set_schemes("Mori-Tanaka", "Eshiso");
         const double dt = 0.7;
         Mat6 E_tilde;
         compute_Etilde(&a.mat, dt, E_tilde);
@@ -279,7 +281,8 @@ TEST(SecondOrder, SignedRootAndUnknownPhases)
     // No macroscopic increment: e = 0 and s = (3/2) b':b' + 6 G dstrn_r : b'.
     // With dstrn_r = -b'/G that is -(9/2) b':b'.
     Phase a(3000, 0.35), c(70000, 0.2);
-    a.mat.phase = 0, a.mat.v = 0.7, c.mat.phase = 1, c.mat.v = 0.3;
+    a.mat.phase = 0, a.mat.v = 0.7, c.mat.phase = 1, c.mat.v = 0.3, c.mat.ar = 1;
+    set_schemes("Mori-Tanaka", "Eshiso");
     const double G = compute_Gtilde(&a.mat, 1.0);
     double b_dev[6], dstrn[6];
     dev(Beta0, b_dev);
