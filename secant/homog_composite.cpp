@@ -175,7 +175,6 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         std::printf("[%g]", s.tn + s.dt);
         std::fflush(stdout);
         s.dt_unload = s.dt / dt_ratio;
-        second_order_step_end = s.tn + s.dt;
         compute_residualstates(matrprop, inclprop, s.dt_unload, matr.tn.get(), incl.tn.get(), macro.tn.get(),
                                matr.res.get(), incl.res.get(), macro.res.get());
         addtens2(1.0, macro.tn->strn, -1.0, macro.res->strn, s.dstrnmacrotn_res);
@@ -185,6 +184,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         else
             stress_controlled_step(composite_stress_control(s, macro.tau->strs), solve, halve, s.dstrnmacro_r);
 
+        report_second_order_fault(s.tn + s.dt);
         advance_branches(matrprop, matr.tn.get(), s.dt, matr.tau.get());
         advance_branches(inclprop, incl.tn.get(), s.dt, incl.tau.get());
         if (hereditary) {

@@ -10,6 +10,7 @@
 #include "micromech/micromech.h"
 #include "micromech/thstrn_conc_secant.h"
 #include "pembrin.h"
+#include "second_order.h"
 #include "tensor/fatal.h"
 #include "tensor/isotropic.h"
 #include "tensor/matrix.h"
@@ -152,6 +153,7 @@ int compute_dstrn1tr_r(const MATPROP* inclprop, const MATPROP* matrprop, const d
                        STATEMACRO* macrotr, double* dstrn1tr_r)
 {
     const double v0 = matrprop->v, v1 = inclprop->v;
+    begin_second_order_checks(false);
     double dstrn0_r[6];
     if (v0 != 0 && !elastically_equal(matrprop, inclprop))
         addtens2(1 / v0, dstrnmacro_r, -v1 / v0, dstrn1_r, dstrn0_r);

@@ -57,6 +57,7 @@ void compute_residualstates(const MATPROP* matrix, const MATPROP* incl, double d
                             STATEMACRO* macrotn_res)
 {
     const double v0 = matrix->v, v1 = incl->v;
+    begin_second_order_checks(true);
     copystate(matrixtn, matrixtn_res);
     copystate(incltn, incltn_res);
     copystatemacro(macrotn, macrotn_res);
@@ -108,6 +109,7 @@ void compute_residualstates(const MATPROP* matrix, const MATPROP* incl, double d
     negate(dstrn1_unload);
     incltn_res->dstrs_unload_eq2nd =
         reloading_eq2nd(incl, matrix, dt_unload, Etilde1, dstrn1_unload, dstrn_unload, Beta0_res, Beta1_res, Beta1_res);
+    begin_second_order_checks(false);
 }
 
 void compute_residualforhom(const MATPROP* material, double dt, const STATE* tn, STATE* tn_res)

@@ -226,19 +226,43 @@ double dstrsr_dstrsr_eq2nd(const MATPROP* material1, const MATPROP* material2, d
     return signed_sqrt(squared_eqstrs(material1, dt, dstrn_r, Beta0, Beta1, e));
 }
 
-double second_order_step_end = 0;
+namespace {
+
+// A second-order value found below the first-order one, in the residual
+// states of the step or in the latest evaluation of its iteration.
+struct Fault {
+    bool seen = false;
+    int phase = 0;
+    double second = 0, first = 0;
+};
+Fault residual_fault, evaluation_fault;
+Fault* current_fault = &evaluation_fault;
+bool fault_reported = false;
+
+}  // namespace
+
+void begin_second_order_checks(bool residual_states)
+{
+    current_fault = residual_states ? &residual_fault : &evaluation_fault;
+    *current_fault = Fault{};
+}
 
 double at_least_first_order(double second, double first, int phase)
 {
-    static bool reported = false;
-    // Below the first-order value by more than the rounding of the sums.
-    if (second >= first * (1 - 1e-9)) return second > first ? second : first;
-    if (!reported) {
-        reported = true;
-        std::printf("WARNING: the second-order equivalent stress of the %s (%g) is below the von Mises stress of its "
-                    "average (%g) in the step ending at t = %g: the first-order value is used there and wherever "
-                    "this happens again (reported once)\n",
-                    phase == 0 ? "matrix" : "inclusions", second, first, second_order_step_end);
-    }
+    // Below it by more than the error of the estimate: central differences
+    // of relative step 1e-4 carry some 1e-8, the sums' rounding less.
+    if (second >= first * (1 - 1e-6)) return second > first ? second : first;
+    if (!current_fault->seen) *current_fault = Fault{true, phase, second, first};
     return first;
+}
+
+void report_second_order_fault(double step_end)
+{
+    const Fault& f = residual_fault.seen ? residual_fault : evaluation_fault;
+    if (fault_reported || !f.seen) return;
+    fault_reported = true;
+    std::printf("WARNING: the second-order equivalent stress of the %s (%g) is below the von Mises stress of its "
+                "average (%g) in the step ending at t = %g: the first-order value is used there and wherever this "
+                "happens again (reported once)\n",
+                f.phase == 0 ? "matrix" : "inclusions", f.second, f.first, step_end);
 }

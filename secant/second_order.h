@@ -35,8 +35,12 @@ double signed_sqrt(double Q);
 // A second moment is at least the square of the first: the second-order
 // equivalent stress of a phase (second) is never below the von Mises stress of
 // its average (first). A value below it is a fault of the estimate: the first-
-// order value is returned, and the first such fault of the run is reported by
-// a WARNING naming the phase and the step (second_order_step_end, which the
-// composite driver sets to the end time of each step).
+// order value is returned and the fault noted in the current scope of checks.
 double at_least_first_order(double second, double first, int phase);
-extern double second_order_step_end;
+// Starts the checks of the residual states of a step (true) or of one
+// evaluation of its iteration (false), forgetting what that scope noted.
+void begin_second_order_checks(bool residual_states);
+// After a converged step, whose residual states and last evaluation are those
+// the step keeps: the first fault of the run is reported by a WARNING naming
+// the phase and the step; later ones are not.
+void report_second_order_fault(double step_end);

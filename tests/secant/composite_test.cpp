@@ -530,6 +530,103 @@ TEST(EvpMatrixElasticSpheres, CreepHoldsItsStress)
     EXPECT_GT(r.at(r.inmtx, 100, 14), 1e-3);  // the matrix flowed
 }
 
+// Second-order moments never flow less than the first-order ones (a second
+// moment is at least the square of the first): 30 % glass spheres creeping
+// under 40 MPa for 100 s; the one fault of the sphere estimate there is
+// reported once and replaced by the first-order value.
+TEST(EvpMatrixElasticSpheres, SecondOrderCreepFlowsAtLeastAsMuch)
+{
+    Study s = evp_spheres(0.3);
+    s.history = "creep";
+    s.initial = "40";
+    s.tf = 100;
+    const CompositeRun first = run_drevik(s);
+    s.stat_moment = 2;
+    const CompositeRun second = run_drevik(s);
+    expect_success(first, 101);
+    expect_success(second, 101);
+    for (size_t i = 1; i < first.inmtx.size(); i++)
+        EXPECT_GE(second.at(second.inmtx, i, 14), first.at(first.inmtx, i, 14)) << i;
+    EXPECT_GT(first.at(first.inmtx, 100, 14), 0);
+    const std::string& out = second.result.output;
+    const size_t warning = out.find("WARNING: the second-order equivalent stress of the ");
+    if (warning != std::string::npos) EXPECT_EQ(out.find("WARNING: the second-order", warning + 1), std::string::npos);
+    std::printf("creep of 30 %% spheres at 40 MPa, p of the matrix at 100 s: stat_moment 1 %.4g, 2 %.4g\n",
+                first.at(first.inmtx, 100, 14), second.at(second.inmtx, 100, 14));
+}
+
+// Second-order moments see the shape: 20 % aligned fibres in tension along
+// them to 2 %, aspect ratios 1 to 10. The matrix flows, more than with
+// first-order moments, and the composite lies between its first-order curve
+// and the elastic composite at every line.
+TEST(EvpMatrixElasticFibres, SecondOrderMomentsSeeTheShape)
+{
+    std::printf("ar   stress at 1 %% / 2 %% (MPa): stat_moment 1, stat_moment 2, elastic; p of the matrix at 2 %%\n");
+    for (double ar : {1.0, 2.0, 3.0, 5.0, 10.0}) {
+        SCOPED_TRACE("ar " + std::to_string(ar));
+        Study s;
+        s.v = 0.2, s.ar = ar;
+        const CompositeRun first = run_drevik(s);
+        s.stat_moment = 2;
+        const CompositeRun second = run_drevik(s);
+        s.stat_moment = 1, s.matrix.yldstrs = 1e9;
+        const CompositeRun elastic = run_drevik(s);
+        for (const CompositeRun* r : {&first, &second, &elastic}) expect_success(*r, 41);
+        for (size_t i = 1; i < first.macro.size(); i++) {
+            const double s1 = first.at(first.macro, i, s11), s2 = second.at(second.macro, i, s11);
+            EXPECT_GE(s2, s1 * (1 - 1e-6)) << i;
+            EXPECT_LE(s2, elastic.at(elastic.macro, i, s11) * (1 + 1e-6)) << i;
+            EXPECT_GE(second.at(second.inmtx, i, 14), first.at(first.inmtx, i, 14)) << i;
+        }
+        EXPECT_GT(second.at(second.inmtx, 40, 14), 1e-3);
+        std::printf("%-4g %6.2f / %6.2f   %6.2f / %6.2f   %6.2f / %6.2f   p %.3g / %.3g\n", ar,
+                    first.at(first.macro, 20, s11), first.at(first.macro, 40, s11), second.at(second.macro, 20, s11),
+                    second.at(second.macro, 40, s11), elastic.at(elastic.macro, 20, s11),
+                    elastic.at(elastic.macro, 40, s11), first.at(first.inmtx, 40, 14), second.at(second.inmtx, 40, 14));
+    }
+}
+
+// The residual state of the first step of a shear relaxation, unloaded over
+// dt / dt_ratio from the elastic composite at the held strain: the macroscopic
+// stress tau = mu_MT(0) g goes to zero on the Mori-Tanaka composite of the step
+// moduli mu~(dt_u) with the matrix branches decayed over dt_u, by Levin's
+// eigenstress beta~ = v0 beta0 + (mu~ - mu~_V) / (mu1 - mu0~) (beta1 - beta0),
+// beta1 = 0, beta0 = sum_i (exp(-dt_u / g_i) - 1) 2 G_i e0. Written on the
+// line of the step, it tells the unloading's length.
+TEST(ViscoelasticMatrixElasticSpheres, ResidualStatesUnloadOverTheStepOverDtRatio)
+{
+    const Study base = viscoelastic_spheres("relaxation", "shear_12", "0.005");
+    const composite_study::Material& m = base.matrix;
+    const double dt = base.tf / 100, g = 0.01, k1 = k_of(base.incl.E0, base.incl.nu), mu1 = mu_of(base.incl.E0, base.incl.nu);
+    const double v1 = base.v, v0 = 1 - v1;
+    auto step_modulus = [](double inst, const std::vector<std::pair<double, double>>& terms, double h) {
+        double mod = inst;
+        for (auto& t : terms) mod += t.first * (t.second / h * (1 - std::exp(-h / t.second)) - 1);
+        return mod;
+    };
+    const auto mt0 = elastic_mt(base);
+    const double e0 = (1 - v1 * mt0.A_mu) * (g / 2) / v0;  // matrix tensor shear strain at t = 0
+    for (double dt_ratio : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE("dt_ratio " + std::to_string(dt_ratio));
+        Study s = base;
+        s.dt_ratio = dt_ratio;
+        const CompositeRun r = run_drevik(s);
+        expect_success(r, 101);
+        const double du = dt / dt_ratio;
+        const double mu0 = step_modulus(m.G0(), m.shear, du), k0 = step_modulus(m.K0(), m.bulk, du);
+        const double mu = lve::mori_tanaka_spheres(k0, mu0, k1, mu1, v1).mu;
+        double beta0 = 0;
+        for (auto& t : m.shear) beta0 += (std::exp(-du / t.second) - 1) * 2 * t.first * e0;
+        const double beta = v0 * beta0 - (mu - (v0 * mu0 + v1 * mu1)) / (mu1 - mu0) * beta0;
+        const double tau = mt0.mu * g;
+        const double g_res = g - (tau + beta) / mu;  // engineering: 2 (e12 + de12), de12 = -(tau + beta) / (2 mu)
+        // column 22: the residual engineering shear strain; the file's 7 digits
+        EXPECT_NEAR(r.at(r.macro, 1, 22), g_res, 2e-6 * std::fabs(g_res) + 1e-12);
+        std::printf("dt_ratio %g: residual shear strain of the first step %.6e (expected %.6e)\n", dt_ratio,
+                    r.at(r.macro, 1, 22), g_res);
+    }
+}
+
 // What only a composite run needs of its input is checked when the file is
 // read: one line naming the file, the value and its line; exit status 1; no
 // result file.

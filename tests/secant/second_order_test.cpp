@@ -135,11 +135,13 @@ double quotient_form(int phase, const Moduli& m, bool residual)
     return e - contraction22(db, dstrn_r) / 3;
 }
 
-// The function under test for phase 0 or 1 of the composite m.
-double moment(int phase, const Moduli& m, bool residual)
+// The function under test for phase 0 or 1 of the composite m (spheres under
+// Mori-Tanaka unless said otherwise).
+double moment(int phase, const Moduli& m, bool residual, double ar = 1.0, const char* scheme = "Mori-Tanaka")
 {
-    set_schemes("Mori-Tanaka", "Eshiso");
+    set_schemes(scheme, "Eshiso");
     MomentPhase matr(m.k0, m.mu0, 1 - m.v1, 0), incl(m.k1, m.mu1, m.v1, 1);
+    incl.mat.ar = ar;
     const MATPROP *self = phase == 0 ? &matr.mat : &incl.mat, *other = phase == 0 ? &incl.mat : &matr.mat;
     return residual ? dstrnr_dstrnr_eq2nd(self, other, 1.0, dstrn_r, dstrnmacro, dstrn_res, Beta0, Beta1)
                     : dstrn_dstrn_eq2nd(self, other, 1.0, dstrnmacro, Beta0, Beta1);
@@ -190,6 +192,39 @@ TEST(SecondOrder, QuotientFormAwayFromAndNearEqualModuli)
                 SCOPED_TRACE(label(phase, c.m, residual));
                 EXPECT_NEAR(moment(phase, c.m, residual), quotient_form(phase, c.m, residual), c.tol * scale(c.m));
             }
+}
+
+// Any other shape or scheme differentiates its own homogenization. Spheres
+// taken that way (an aspect ratio 1e-9 from 1) give the closed forms; under
+// Voigt the strain is uniform, so every phase's second moment is the square
+// of the macroscopic equivalent strain; elongated inclusions change it.
+TEST(SecondOrder, AnySchemeAndShapeDifferentiateItsOwnHomogenization)
+{
+    const double k0 = 3333, mu0 = 1111;
+    const Moduli cases[] = {
+        {k0, mu0, 5 * k0, 20 * mu0, 0.2}, {k0, mu0, 0.3 * k0, 0.1 * mu0, 0.6}, {k0, mu0, 2 * k0, 0.5 * mu0, 0.35}};
+    const double eq = eqstrn(dstrnmacro);
+    for (const Moduli& m : cases)
+        for (int phase : {0, 1})
+            for (bool residual : {false, true}) {
+                SCOPED_TRACE(label(phase, m, residual));
+                // central differences of relative step 1e-4: some 1e-8 of the scale
+                EXPECT_NEAR(moment(phase, m, residual, 1 + 1e-9), moment(phase, m, residual), 1e-6 * scale(m));
+                EXPECT_GT(std::fabs(moment(phase, m, residual, 5.0) - moment(phase, m, residual)), 1e-3 * scale(m));
+            }
+    for (const Moduli& m : cases) {
+        set_schemes("Voigt", "Eshiso");
+        MomentPhase matr(m.k0, m.mu0, 1 - m.v1, 0), incl(m.k1, m.mu1, m.v1, 1);
+        incl.mat.ar = 5;
+        for (const MATPROP* self : {&matr.mat, &incl.mat}) {
+            const MATPROP* other = self == &matr.mat ? &incl.mat : &matr.mat;
+            SCOPED_TRACE(label(self->phase, m, false));
+            EXPECT_NEAR(dstrn_dstrn_eq2nd(self, other, 1.0, dstrnmacro, Beta0, Beta1), eq * eq, 1e-7 * eq * eq);
+            // the phase's increment is the macroscopic one: its own term drops out too
+            EXPECT_NEAR(dstrnr_dstrnr_eq2nd(self, other, 1.0, dstrnmacro, dstrnmacro, dstrn_res, Beta0, Beta1), eq * eq,
+                        1e-7 * eq * eq);
+        }
+    }
 }
 
 // Equal step moduli: finite values, the limits of nearby contrasts (which
