@@ -29,7 +29,7 @@ void initial_state(const MATPROP* mat, STATE* st)
 
 void strain_driven_step(HomogeneousStep& s)
 {
-    HomogeneousSolve solve{s, {}, {}, 0};
+    HomogeneousSolve solve{s, {}};
     solve_until_success(std::ref(solve), step_halving(s), s.dstrn);
 }
 
@@ -40,7 +40,7 @@ void strain_driven_step(HomogeneousStep& s)
 void stress_controlled_step(HomogeneousStep& s)
 {
     const StressControl control = homogeneous_stress_control(0.001, 100, false);
-    HomogeneousSolve solve{s, {}, {}, 0};
+    HomogeneousSolve solve{s, {}};
     stress_controlled_step(control, std::ref(solve), step_halving(s), s.dstrn);
 }
 

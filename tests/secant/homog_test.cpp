@@ -368,13 +368,13 @@ TEST(HomogeneousStep, AHalvedStepIsTheShorterStep)
     const std::string printed_line = capture_stdout([&] { step_halving(halved)(); });
     EXPECT_EQ(printed_line, "WARNING: Automatic adaptation of the time-step at tn=3 - dt=0.8\n");
     ASSERT_EQ(halved.dt, 0.4);
-    HomogeneousSolve solve{halved, {}, {}, 0};
+    HomogeneousSolve solve{halved, {}};
     ASSERT_NE(solve(halved.dstrn, 0), nullptr);
 
     HomogeneousStep shorter{&phase.mat, tn.get(), fresh_res.get(), fresh_tau.get(), 3.0, 0.4, {}, {}};
     unload_step(shorter);
     getdstrn(getstrnrate(3.0), 0.4, phase.mat.nu, shorter.dstrn);
-    HomogeneousSolve fresh{shorter, {}, {}, 0};
+    HomogeneousSolve fresh{shorter, {}};
     ASSERT_NE(fresh(shorter.dstrn, 0), nullptr);
 
     // Viscoelastic step: E_inf : eps + E~(dt) : deps + the branches decayed over dt.

@@ -1,0 +1,61 @@
+// The full-field solver of one time step on a periodic cell: small strain, a
+// compatible strain increment field = mean increment + periodic fluctuation,
+// equilibrium by Newton-Krylov on the Lippmann-Schwinger equation (at each
+// Newton iteration the linearized equilibrium is solved by conjugate gradients
+// on compatible fields, the Green operator of the rotated staggered-grid
+// finite differences applied from the frequencies on the fly). The voxel law
+// and the loading are the caller's: the solver sees a law that maps a strain
+// increment field to a stress field and its tangent, and a mean control that
+// says which mean strain increments are prescribed and which mean stresses
+// are held. Compiled once: nothing here reads a program's run parameters.
+//
+// Fields are stored one component after another (structure of arrays):
+// component c of voxel idx at field[c * nvox + idx], idx = x + n0 (y + n1 z),
+// the 6-vector convention of tensor/ (11, 22, 33, then 12, 23, 13 times root2).
+#pragma once
+
+#include <functional>
+
+// The law of every voxel over the step, for a strain increment field: the
+// stress field at the end of the step and, when tangent is not null, the
+// tangent field (36 per voxel: tangent[(i * 6 + j) * nvox + idx] = d strs_i /
+// d dstrn_j). False when a voxel's return mapping failed (the step is halved).
+// Called from one thread; it may share its voxel loop among threads itself.
+using VoxelLaw = std::function<bool(const double* dstrn, double* strs, double* tangent)>;
+
+struct MeanControl {
+    double dstrn[6];  // prescribed mean strain increment on the slots not held
+    bool held[6];     // mean stress slots held at target (their mean strain is free)
+    double target[6]; // end-of-step mean stress of the held slots
+};
+
+struct SolverOptions {
+    double tolerance = 1e-6;  // rms equilibrium residual / norm of the mean stress
+    int max_newton = 50;
+    int max_cg = 1000;
+    int threads = 0;  // 0: all cores
+};
+
+struct StepReport {
+    bool converged = false;
+    int newton = 0;       // Newton iterations of the step
+    int cg = 0;           // conjugate-gradient iterations, all Newton iterations together
+    double residual = 0;  // final relative residual
+};
+
+struct FieldSolver;  // plans, work fields, frequencies: made once per run
+
+// Plans the transforms and allocates the work fields of an n[0] x n[1] x n[2]
+// cell of unit size; released by destroy_solver.
+FieldSolver* create_solver(const int n[3], const SolverOptions& options);
+void destroy_solver(FieldSolver* solver);
+
+// One step: dstrn holds the first guess of the strain increment field (6 x
+// nvox) on entry and the converged increment on return; strs the stress
+// field of the law at that increment. The mean of dstrn on the slots not
+// held equals control.dstrn; the held mean stresses equal control.target.
+StepReport solve_step(FieldSolver* solver, const VoxelLaw& law, const MeanControl& control, double* dstrn,
+                      double* strs);
+
+// Peak resident memory of the process, in bytes (for the end-of-run line).
+long peak_memory_bytes();
