@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "global.h"
+#include "variant.h"
 #include "micromech/micromech.h"
 #include "tensor/fatal.h"
 #include "tensor/secant_only.h"
@@ -99,6 +101,21 @@ void build_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const
     for (int j = 0; j < n; j++) contraction42(hc->L[j], dd0, hc->Lambda[j].data());
     hc->decay.assign(n, 0.0);
     hc->cached_dt = hc->cached_dt_unload = -1;
+}
+
+bool start_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const double* dd0,
+                                 HereditaryConstraint* hc)
+{
+    if (secant_variant != SecantVariant::hereditary) return false;
+    if (!hereditary_constraint_applies(matr, incl)) {
+        if (matr->nbrGi + matr->nbrKj > 0)
+            std::printf("WARNING: the hereditary variant carries the constraint of a viscoelastic matrix under "
+                        "Mori-Tanaka only, with positive long-term moduli and two different phases: this composite "
+                        "runs the standard scheme\n");
+        return false;
+    }
+    build_hereditary_constraint(matr, incl, dd0, hc);
+    return true;
 }
 
 namespace {

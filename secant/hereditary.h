@@ -42,6 +42,12 @@ bool hereditary_constraint_applies(const MATPROP* matr, const MATPROP* incl);
 // to the phases' difference of strain dd0 of the initial state.
 void build_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const double* dd0, HereditaryConstraint* hc);
 
+// With --secant-variant hereditary and a composite it applies to, builds hc
+// and says true; a viscoelastic matrix it does not apply to is told by a
+// WARNING (the run goes on with the standard scheme).
+bool start_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const double* dd0,
+                                 HereditaryConstraint* hc);
+
 // The shift X of the inclusions' stress-free term that makes the concentration
 // step of the secant operators obey the interaction law with memory over the
 // whole step from tn:

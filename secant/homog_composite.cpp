@@ -23,7 +23,6 @@
 #include "state.h"
 #include "tensor/fatal.h"
 #include "tensor/tensor.h"
-#include "variant.h"
 #include "viscoelastic.h"
 
 namespace {
@@ -132,13 +131,9 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     copystate(incl.t0.get(), incl.tn.get());
     copystatemacro(macro.t0.get(), macro.tn.get());
     HereditaryConstraint constraint;
-    const bool hereditary =
-        secant_variant == SecantVariant::hereditary && hereditary_constraint_applies(matrprop, inclprop);
-    if (hereditary) {
-        double dd0[6];
-        addtens2(1.0, incl.t0->strn, -1.0, matr.t0->strn, dd0);
-        build_hereditary_constraint(matrprop, inclprop, dd0, &constraint);
-    }
+    double dd0[6];
+    addtens2(1.0, incl.t0->strn, -1.0, matr.t0->strn, dd0);
+    const bool hereditary = start_hereditary_constraint(matrprop, inclprop, dd0, &constraint);
     const ActiveHereditaryConstraint active(hereditary ? &constraint : nullptr);
 
     const std::string prefix = filenameprefix;

@@ -217,6 +217,16 @@ Study evp_spheres(double v)
     return s;
 }
 
+// 40 MPa held from t = 0 to tf.
+Study evp_creep(double v, double tf)
+{
+    Study s = evp_spheres(v);
+    s.history = "creep";
+    s.initial = "40";
+    s.tf = tf;
+    return s;
+}
+
 }  // namespace
 
 // An elasto-viscoplastic matrix with elastic spheres in uniaxial tension: at
@@ -504,6 +514,30 @@ TEST(ViscoelasticMatrixElasticSpheres, HereditaryVariantIsTheExactComposite)
         }
 }
 
+// Any spheroid: aligned fibres (aspect ratio 5, tilted 30 degrees) in the
+// same polymer relax with the variant as halvorn's exact linear viscoelastic
+// composite does (halvorn: 1e-5 of the exact answer for spheres above); the
+// standard scheme stays stiff.
+TEST(ViscoelasticMatrixElasticFibres, HereditaryVariantFollowsHalvorn)
+{
+    Study s = viscoelastic_spheres("relaxation", "shear_12", "0.005");
+    s.ar = 5, s.v = 0.2, s.orient[1] = 30;
+    const CompositeRun with = run_drevik(s, "c", {"--secant-variant", "hereditary"});
+    const CompositeRun without = run_drevik(s);
+    expect_success(with, 101);
+    expect_success(without, 101);
+    const Rows h = run_halvorn_macro(s);
+    ASSERT_GT(h.size(), 1u);
+    for (size_t i = 1; i < with.macro.size(); i++) {
+        const double t = with.at(with.macro, i, time_), tau_h = line_at(h, t)[s12 - 1];
+        EXPECT_NEAR(with.at(with.macro, i, s12), tau_h, 1e-3 * tau_h) << i;
+        if (i == 10 || i == 100)
+            std::printf("fibres ar 5 at 30 degrees, shear relaxation at t = %g: hereditary %+.2e, standard %+.2f %% "
+                        "from halvorn\n",
+                        t, with.at(with.macro, i, s12) / tau_h - 1, 100 * (without.at(without.macro, i, s12) / tau_h - 1));
+    }
+}
+
 // Creep above the yield stress: the viscoplastic matrix flows under a held
 // stress of 40 MPa, and the stress holds on every line to the digits of the
 // file (1e-5 MPa). The tolerance 1e-10 + 1e-10 of the target lies below the
@@ -513,11 +547,7 @@ TEST(ViscoelasticMatrixElasticSpheres, HereditaryVariantIsTheExactComposite)
 // it by 10 after each 40 passes, as they are made to.
 TEST(EvpMatrixElasticSpheres, CreepHoldsItsStress)
 {
-    Study s = evp_spheres(0.25);
-    s.history = "creep";
-    s.initial = "40";
-    s.tf = 50;
-    const CompositeRun r = run_drevik(s);
+    const CompositeRun r = run_drevik(evp_creep(0.25, 50));
     expect_success(r, 101);
     for (size_t i = 0; i < r.macro.size(); i++) {
         EXPECT_NEAR(r.at(r.macro, i, s11), 40, 1e-5) << i;
@@ -532,14 +562,11 @@ TEST(EvpMatrixElasticSpheres, CreepHoldsItsStress)
 
 // Second-order moments never flow less than the first-order ones (a second
 // moment is at least the square of the first): 30 % glass spheres creeping
-// under 40 MPa for 100 s; the one fault of the sphere estimate there is
-// reported once and replaced by the first-order value.
+// under 40 MPa for 100 s. The estimate of the inclusions falls below their
+// first-order value there: one WARNING, and the first-order value is used.
 TEST(EvpMatrixElasticSpheres, SecondOrderCreepFlowsAtLeastAsMuch)
 {
-    Study s = evp_spheres(0.3);
-    s.history = "creep";
-    s.initial = "40";
-    s.tf = 100;
+    Study s = evp_creep(0.3, 100);
     const CompositeRun first = run_drevik(s);
     s.stat_moment = 2;
     const CompositeRun second = run_drevik(s);
@@ -550,7 +577,9 @@ TEST(EvpMatrixElasticSpheres, SecondOrderCreepFlowsAtLeastAsMuch)
     EXPECT_GT(first.at(first.inmtx, 100, 14), 0);
     const std::string& out = second.result.output;
     const size_t warning = out.find("WARNING: the second-order equivalent stress of the ");
-    if (warning != std::string::npos) EXPECT_EQ(out.find("WARNING: the second-order", warning + 1), std::string::npos);
+    EXPECT_NE(warning, std::string::npos);
+    EXPECT_EQ(out.find("WARNING: the second-order", warning + 1), std::string::npos);
+    EXPECT_EQ(first.result.output.find("WARNING: the second-order"), std::string::npos);
     std::printf("creep of 30 %% spheres at 40 MPa, p of the matrix at 100 s: stat_moment 1 %.4g, 2 %.4g\n",
                 first.at(first.inmtx, 100, 14), second.at(second.inmtx, 100, 14));
 }
