@@ -609,3 +609,246 @@ def print_table(rows, out=sys.stdout):
     widths = [max(len(r[j]) for r in rows) for j in range(len(rows[0]))]
     for r in rows:
         out.write("  ".join(v.ljust(w) for v, w in zip(r, widths)).rstrip() + "\n")
+
+
+# ---------------------------------------------------------------------------
+# Several runs of one study on one figure (mean field and full field)
+# ---------------------------------------------------------------------------
+
+def run_names(prefixes):
+    """Short names of runs: the prefixes' last parts, or their paths where two would share a name."""
+    names = [os.path.basename(p) for p in prefixes]
+    if len(set(names)) == len(names):
+        return names
+    paths = [os.path.relpath(p) for p in prefixes]
+    return paths if len(set(paths)) == len(paths) else [os.path.abspath(p) for p in prefixes]
+
+
+def parse_strains(text):
+    """The strains of --at, "0.01,0.02"."""
+    try:
+        strains = [float(t) for t in text.split(",") if t.strip()]
+    except ValueError:
+        raise ToolError("--at takes strains separated by commas (0.01,0.02), not '%s'" % text)
+    if not strains:
+        raise ToolError("--at names no strain")
+    return strains
+
+
+def percent_difference(value, reference):
+    """100 (value - reference) / |reference|; None when either is missing or the reference is 0."""
+    if value is None or reference is None or reference == 0:
+        return None
+    return 100.0 * (value - reference) / abs(reference)
+
+
+def compare_runs(prefixes, strains=None):
+    """The composite curves of several runs and their differences to the first, the reference. Returns a dict:
+    names, component k, labels, curves [(strain, stress)], strains, stresses[run][strain] and percent[run][strain]
+    (None where a curve does not reach the strain). The driving component is the reference's, for every run.
+    Without strains: half and all of the strain range every run reaches."""
+    if len(prefixes) < 2:
+        raise ToolError("--compare takes two or more prefixes (the first is the reference)")
+    tables = []
+    for prefix in prefixes:
+        path = main_result_path(prefix)
+        if path is None:
+            raise ToolError("no result files for the prefix %s (neither %s_macro.res nor %s.res)" % (prefix, prefix, prefix))
+        table = read_result(path)
+        if len(table.rows) < 2:
+            raise ToolError("%s has no time step" % path)
+        tables.append(table)
+    k = driving_component(tables[0])
+    curves = [(t.column(strain_name(k)), t.column(stress_name(k))) for t in tables]
+    if strains is None:
+        sign = 1.0 if curves[0][0][-1] >= curves[0][0][0] else -1.0
+        reach = min(max(sign * e for e in strain) for strain, _ in curves)
+        strains = [0.5 * sign * reach, sign * reach] if reach > 0 else []
+    stresses = [[stress_at(strain, stress, e) for e in strains] for strain, stress in curves]
+    percent = [[percent_difference(s, r) for s, r in zip(row, stresses[0])] for row in stresses]
+    xlabel, ylabel = _curve_labels(tables[0], k)
+    return dict(names=run_names(prefixes), paths=[t.path for t in tables], k=k, xlabel=xlabel, ylabel=ylabel,
+                curves=curves, strains=strains, stresses=stresses, percent=percent)
+
+
+def _percent_words(p):
+    return "not reached" if p is None else "%+.2f %%" % p
+
+
+def compare_legends(comparison):
+    """One legend per run: the reference says so, the others their differences at the chosen strains."""
+    legends = []
+    for i, name in enumerate(comparison["names"]):
+        if i == 0:
+            legends.append("%s (reference)" % name)
+            continue
+        parts = ["%s at %g" % (_percent_words(p), e) for p, e in zip(comparison["percent"][i], comparison["strains"])]
+        legends.append(name + (": " + ", ".join(parts) if parts else ""))
+    return legends
+
+
+def compare_table(comparison):
+    """Rows of the printed table: run, then stress and difference to the reference at each strain."""
+    header = ["run"]
+    for e in comparison["strains"]:
+        header += ["stress at %g" % e, "vs reference"]
+    rows = [header]
+    for i, name in enumerate(comparison["names"]):
+        row = [name + (" (reference)" if i == 0 else "")]
+        for s, p in zip(comparison["stresses"][i], comparison["percent"][i]):
+            row += ["-" if s is None else "%.6g" % s, "" if i == 0 else _percent_words(p)]
+        rows.append(row)
+    return rows
+
+
+def plot_compare(prefixes, strains=None, outdir=None):
+    """One figure of the composite curves of several runs; prints the table of differences, returns the PNG's path."""
+    comparison = compare_runs(prefixes, strains)
+    plt = pyplot()
+    fig, axes = new_figure(plt)
+    ax = axes[0]
+    for i, ((strain, stress), legend) in enumerate(zip(comparison["curves"], compare_legends(comparison))):
+        style = dict(color="black", linewidth=2.2, zorder=5) if i == 0 else dict(linewidth=1.6, zorder=4)
+        ax.plot(strain, stress, label=legend, **style)
+        for e, s in zip(comparison["strains"], comparison["stresses"][i]):
+            if s is not None:
+                ax.plot([e], [s], "o", markersize=4, color=ax.lines[-1].get_color(), zorder=6)
+    for e in comparison["strains"]:
+        ax.axvline(e, color="grey", linestyle=":", linewidth=1)
+    ax.set(xlabel=comparison["xlabel"], ylabel=comparison["ylabel"],
+           title="composite: differences to %s, the reference" % comparison["names"][0])
+    ax.legend(fontsize=8)
+    base = os.path.join(outdir, os.path.basename(prefixes[0])) if outdir else prefixes[0]
+    path = save_figure(fig, base + "_compare.png")
+    plt.close("all")
+    print_table(compare_table(comparison))
+    return path
+
+
+# ---------------------------------------------------------------------------
+# Fields of a full-field run (VTK ImageData written by fullfield)
+# ---------------------------------------------------------------------------
+
+_VTK_TYPES = {"Float64": "f8", "Float32": "f4", "Int32": "i4", "UInt8": "u1"}
+
+
+def _xml_attribute(tag, key):
+    m = re.search(r"[\s<]%s\s*=\s*[\"']([^\"']*)[\"']" % re.escape(key), tag)
+    return m.group(1) if m else None
+
+
+def read_vti(path):
+    """The cell arrays of a .vti file of fullfield (raw appended data): (dims (nx, ny, nz), spacing,
+    {name: array of shape (nz, ny, nx, components)})."""
+    import numpy as np
+
+    def bad(what):
+        return ToolError("%s: %s (a .vti file of fullfield --fields was expected)" % (path, what))
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        raise ToolError("%s cannot be read: %s" % (path, e.strerror))
+    start = data.find(b"<AppendedData")
+    xml = data[: start if start >= 0 else len(data)].decode("latin-1")
+    file_tag = re.search(r"<VTKFile[^>]*>", xml)
+    image = re.search(r"<ImageData[^>]*>", xml)
+    if not file_tag or _xml_attribute(file_tag.group(0), "type") != "ImageData" or not image:
+        raise bad("no VTK ImageData")
+    if _xml_attribute(file_tag.group(0), "compressor"):
+        raise bad("compressed data")
+    try:
+        extent = [int(v) for v in _xml_attribute(image.group(0), "WholeExtent").split()]
+        spacing = [float(v) for v in (_xml_attribute(image.group(0), "Spacing") or "1 1 1").split()]
+    except (AttributeError, ValueError):
+        raise bad("no WholeExtent of six integers")
+    if len(extent) != 6 or len(spacing) != 3:
+        raise bad("no WholeExtent of six integers")
+    dims = tuple(extent[2 * i + 1] - extent[2 * i] for i in range(3))
+    if min(dims) < 1:
+        raise bad("an empty extent")
+    order = ">" if _xml_attribute(file_tag.group(0), "byte_order") == "BigEndian" else "<"
+    header = {"UInt64": "u8", "UInt32": "u4"}.get(_xml_attribute(file_tag.group(0), "header_type") or "UInt32")
+    if header is None:
+        raise bad("a header_type other than UInt32 or UInt64")
+    base = data.find(b"_", start) + 1 if start >= 0 else 0
+    cell_data = re.search(r"<CellData[^>]*>(.*?)</CellData>", xml, re.S)
+    if not cell_data or start < 0 or base == 0:
+        raise bad("no cell arrays in appended data")
+    nvox = dims[0] * dims[1] * dims[2]
+    arrays = {}
+    for tag in re.findall(r"<DataArray[^>]*>", cell_data.group(1)):
+        name, kind = _xml_attribute(tag, "Name"), _VTK_TYPES.get(_xml_attribute(tag, "type") or "")
+        components = int(_xml_attribute(tag, "NumberOfComponents") or "1")
+        if _xml_attribute(tag, "format") != "appended" or kind is None or name is None:
+            raise bad("the array %s is not appended Float64, Float32, Int32 or UInt8" % name)
+        offset = base + int(_xml_attribute(tag, "offset") or "0")
+        size = np.dtype(header).itemsize
+        values = nvox * components * np.dtype(kind).itemsize
+        if offset + size + values > len(data):
+            raise bad("the array %s is truncated" % name)
+        declared = int(np.frombuffer(data, dtype=order + header, count=1, offset=offset)[0])
+        if declared != values:
+            raise bad("the array %s declares %d bytes, its extent needs %d" % (name, declared, values))
+        array = np.frombuffer(data, dtype=order + kind, count=nvox * components, offset=offset + size)
+        arrays[name] = array.astype(float).reshape(dims[2], dims[1], dims[0], components)
+    return dims, spacing, arrays
+
+
+def equivalent_field(name, array):
+    """The scalar drawn of a field, and its label: von Mises of a stress, the equivalent strain of a strain (6
+    components in the order 11, 22, 33, 12, 23, 13, shears times sqrt(2)), a one-component field itself."""
+    import numpy as np
+    if array.shape[-1] == 1:
+        words = {"p": "accumulated plastic strain p (-)"}
+        return array[..., 0], words.get(name, name)
+    if array.shape[-1] != 6:
+        raise ToolError("the field %s has %d components: 1 or 6 (a symmetric tensor) can be drawn" % (name, array.shape[-1]))
+    mean = array[..., :3].sum(axis=-1, keepdims=True) / 3.0
+    deviator2 = ((array[..., :3] - mean) ** 2).sum(axis=-1) + (array[..., 3:] ** 2).sum(axis=-1)
+    if name == "strain":
+        return np.sqrt(2.0 / 3.0 * deviator2), "equivalent strain of %s (-)" % name
+    return np.sqrt(1.5 * deviator2), "von Mises %s (units of the input's moduli: MPa in the examples)" % name
+
+
+_AXES = {"x": 0, "y": 1, "z": 2}
+
+
+def mid_plane(values, axis):
+    """The mid-plane layer normal to axis of an (nz, ny, nx) array: (image rows by columns, its layer, the two
+    in-plane axes as (horizontal, vertical) indices 0..2)."""
+    a = _AXES[axis]
+    n = values.shape[2 - a]
+    layer = n // 2
+    if a == 2:
+        return values[layer, :, :], layer, (0, 1)
+    if a == 1:
+        return values[:, layer, :], layer, (0, 2)
+    return values[:, :, layer], layer, (1, 2)
+
+
+def plot_slice(path, field="stress", axis="z", outdir=None):
+    """PNG of the mid-plane slice normal to axis of a field of a .vti file; returns the PNG's path."""
+    if axis not in _AXES:
+        raise ToolError("--axis takes x, y or z, not '%s'" % axis)
+    dims, spacing, arrays = read_vti(path)
+    if field not in arrays:
+        raise ToolError("%s has no field %s (it has: %s)" % (path, field, ", ".join(sorted(arrays))))
+    values, label = equivalent_field(field, arrays[field])
+    image, layer, (h, v) = mid_plane(values, axis)
+    plt = pyplot()
+    fig, axes = plt.subplots(figsize=(6.4, 5.2))
+    names = "xyz"
+    extent = (0, dims[h] * spacing[h], 0, dims[v] * spacing[v])
+    shown = axes.imshow(image, origin="lower", extent=extent, interpolation="nearest", cmap="viridis")
+    bar = fig.colorbar(shown, ax=axes)
+    bar.set_label(label)
+    a = _AXES[axis]
+    axes.set(xlabel="%s (cell lengths)" % names[h], ylabel="%s (cell lengths)" % names[v])
+    axes.set_title("%s: %s at %s = %.4g (layer %d of %d)" % (os.path.basename(path), label.split(" (")[0], axis,
+                                                            (layer + 0.5) * spacing[a], layer, dims[a]), fontsize=10)
+    stem = os.path.splitext(os.path.basename(path))[0] if outdir else os.path.splitext(path)[0]
+    out = os.path.join(outdir, stem) if outdir else stem
+    result = save_figure(fig, "%s_%s_%s.png" % (out, field, axis))
+    plt.close("all")
+    return result
