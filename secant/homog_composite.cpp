@@ -127,6 +127,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     initialstate(matrprop, inclprop, macro.t0.get(), matr.t0.get(), incl.t0.get());
     load_branches_instantly(matrprop, matr.t0.get());
     load_branches_instantly(inclprop, incl.t0.get());
+    if (stat_moment == 2) initial_strs_eq2nd(matrprop, inclprop, macro.t0.get(), matr.t0.get(), incl.t0.get());
     copystate(matr.t0.get(), matr.tn.get());
     copystate(incl.t0.get(), incl.tn.get());
     copystatemacro(macro.t0.get(), macro.tn.get());

@@ -266,3 +266,17 @@ void report_second_order_fault(double step_end)
                 "happens again (reported once)\n",
                 f.phase == 0 ? "matrix" : "inclusions", f.second, f.first, step_end);
 }
+
+void initial_strs_eq2nd(const MATPROP* matrprop, const MATPROP* inclprop, const STATEMACRO* macrot0, STATE* matrt0,
+                        STATE* inclt0)
+{
+    const double zero[6] = {0, 0, 0, 0, 0, 0};
+    const MATPROP* phases[2] = {matrprop, inclprop};
+    STATE* states[2] = {matrt0, inclt0};
+    for (int r = 0; r < 2; r++) {
+        if (!(phases[r]->v > 0)) continue;
+        const double second =
+            dstrs_dstrs_eq2nd(phases[r], phases[1 - r], 0.0, states[r]->strn, macrot0->strn, zero, zero);
+        states[r]->strs_eq2nd = at_least_first_order(second, vonmises(states[r]->strs), phases[r]->phase);
+    }
+}

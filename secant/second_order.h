@@ -11,6 +11,7 @@
 #pragma once
 
 #include "matprop.h"
+#include "state.h"
 
 // Squared equivalent strain of material1's increment for the macroscopic
 // increment dstrnmacro_r.
@@ -44,3 +45,10 @@ void begin_second_order_checks(bool residual_states);
 // the step keeps: the first fault of the run is reported by a WARNING naming
 // the phase and the step; later ones are not.
 void report_second_order_fault(double step_end);
+
+// The second-order equivalent stresses of the phases of a composite loaded
+// from rest instantaneously to its initial state (a relaxation or a creep):
+// the elastic step of the instantaneous moduli, at least the von Mises stress
+// of each phase. The states of the first step build on them.
+void initial_strs_eq2nd(const MATPROP* matrprop, const MATPROP* inclprop, const STATEMACRO* macrot0, STATE* matrt0,
+                        STATE* inclt0);

@@ -562,8 +562,7 @@ TEST(EvpMatrixElasticSpheres, CreepHoldsItsStress)
 
 // Second-order moments never flow less than the first-order ones (a second
 // moment is at least the square of the first): 30 % glass spheres creeping
-// under 40 MPa for 100 s. The estimate of the inclusions falls below their
-// first-order value there: one WARNING, and the first-order value is used.
+// under 40 MPa for 100 s.
 TEST(EvpMatrixElasticSpheres, SecondOrderCreepFlowsAtLeastAsMuch)
 {
     Study s = evp_creep(0.3, 100);
@@ -575,11 +574,10 @@ TEST(EvpMatrixElasticSpheres, SecondOrderCreepFlowsAtLeastAsMuch)
     for (size_t i = 1; i < first.inmtx.size(); i++)
         EXPECT_GE(second.at(second.inmtx, i, 14), first.at(first.inmtx, i, 14)) << i;
     EXPECT_GT(first.at(first.inmtx, 100, 14), 0);
-    const std::string& out = second.result.output;
-    const size_t warning = out.find("WARNING: the second-order equivalent stress of the ");
-    EXPECT_NE(warning, std::string::npos);
-    EXPECT_EQ(out.find("WARNING: the second-order", warning + 1), std::string::npos);
-    EXPECT_EQ(first.result.output.find("WARNING: the second-order"), std::string::npos);
+    // The held stress is loaded at t = 0: the first step builds on the
+    // second-order stresses of that instantaneous loading, and no estimate
+    // falls below its first-order value.
+    EXPECT_EQ(second.result.output.find("WARNING: the second-order"), std::string::npos);
     std::printf("creep of 30 %% spheres at 40 MPa, p of the matrix at 100 s: stat_moment 1 %.4g, 2 %.4g\n",
                 first.at(first.inmtx, 100, 14), second.at(second.inmtx, 100, 14));
 }

@@ -335,3 +335,29 @@ TEST(SecondOrder, SignedRootAndUnknownPhases)
     EXPECT_EQ(dstrs_dstrs_eq2nd(&a.mat, &c.mat, 1.0, dstrn_r, dstrnmacro, Beta0, Beta1), 0.0);
     EXPECT_EQ(dstrsr_dstrsr_eq2nd(&a.mat, &c.mat, 1.0, dstrn_r, dstrnmacro, dstrn_res, Beta0, Beta1), 0.0);
 }
+
+// A second-order value below the first-order one is replaced by it; the first
+// such fault of a run that a converged step keeps is reported once, naming
+// the phase and the step; values within the estimate's error (1e-6) pass.
+TEST(SecondOrder, BelowTheFirstOrderIsReplacedAndReportedOnce)
+{
+    begin_second_order_checks(false);
+    EXPECT_EQ(at_least_first_order(30.0, 30.0 * (1 - 1e-7), 0), 30.0);
+    EXPECT_EQ(at_least_first_order(30.0 * (1 - 1e-7), 30.0, 0), 30.0);
+    testing::internal::CaptureStdout();
+    report_second_order_fault(1.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    EXPECT_EQ(at_least_first_order(-5.0, 12.0, 1), 12.0);
+    begin_second_order_checks(true);  // the residual states of the next step: none
+    testing::internal::CaptureStdout();
+    report_second_order_fault(2.5);
+    report_second_order_fault(3.0);
+    begin_second_order_checks(false);
+    EXPECT_EQ(at_least_first_order(1.0, 2.0, 0), 2.0);
+    report_second_order_fault(3.5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WARNING: the second-order equivalent stress of the inclusions (-5) is below the von Mises stress of "
+              "its average (12) in the step ending at t = 2.5: the first-order value is used there and wherever this "
+              "happens again (reported once)\n");
+}
