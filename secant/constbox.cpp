@@ -101,9 +101,8 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
         *dstrseq_pred_r = at_least_first_order(
             dstrsr_dstrsr_eq2nd(material, material2, dt, dstrn_r, dstrnmacro_r, dstrn_res, Beta0, Beta1),
             vonmises(dstrs_pred_r), material->phase);
-        strseq_pred =
-            at_least_first_order(signed_sqrt(second_order_Q(tn, tn_res, dstrs_unload, *dstrseq_pred_r, dstrs_pred_r, Idev)),
-                                 vonmises(strs_pred), material->phase);
+        const double Q_pred = second_order_Q(tn, tn_res, dstrs_unload, *dstrseq_pred_r, dstrs_pred_r, Idev);
+        strseq_pred = at_least_first_order(signed_sqrt(Q_pred), vonmises(strs_pred), material->phase);
     } else {
         strseq_pred = vonmises(strs_pred);
         *dstrseq_pred_r = vonmises(dstrs_pred_r);

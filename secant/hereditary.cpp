@@ -91,7 +91,8 @@ void build_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const
     inverse(M, Minv, &error, n);
     if (error) fatal("FATAL ERROR: the collocation of the hereditary constraint is singular\n");
     std::vector<Mat6> rhs(n);
-    for (int i = 0; i < n; i++) addtens4(1.0, constraint_of(matrix_carson(matr, 1 / hc->theta[i]), incl), -1.0, hc->L_inf, rhs[i]);
+    for (int i = 0; i < n; i++)
+        addtens4(1.0, constraint_of(matrix_carson(matr, 1 / hc->theta[i]), incl), -1.0, hc->L_inf, rhs[i]);
     hc->L.assign(n, Mat6());
     for (int j = 0; j < n; j++)
         for (int i = 0; i < n; i++) addtens4(1.0, hc->L[j], Minv[j][i], rhs[i], hc->L[j]);
@@ -103,7 +104,7 @@ void build_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const
     hc->cached_dt = hc->cached_dt_unload = -1;
 }
 
-bool start_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const double* dd0,
+bool start_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const STATE* matrt0, const STATE* inclt0,
                                  HereditaryConstraint* hc)
 {
     if (secant_variant != SecantVariant::hereditary) return false;
@@ -114,6 +115,8 @@ bool start_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const
                         "runs the standard scheme\n");
         return false;
     }
+    double dd0[6];
+    addtens2(1.0, inclt0->strn, -1.0, matrt0->strn, dd0);
     build_hereditary_constraint(matr, incl, dd0, hc);
     return true;
 }
@@ -150,8 +153,11 @@ void hereditary_shift(HereditaryConstraint* hc, const MATPROP* matr, const MATPR
     for (size_t j = 0; j < hc->theta.size(); j++) addtens2(1.0, X, 1 - hc->decay[j], hc->Lambda[j].data(), X);
 }
 
-void advance_hereditary_constraint(HereditaryConstraint* hc, double dt, const double* dd)
+void advance_hereditary_constraint(HereditaryConstraint* hc, double dt, const STATE* matrtn, const STATE* matrtau,
+                                   const STATE* incltn, const STATE* incltau)
 {
+    double dd[6];
+    phase_strain_difference(incltn, incltau, matrtn, matrtau, dd);
     for (size_t j = 0; j < hc->theta.size(); j++) {
         const double e = std::exp(-dt / hc->theta[j]);
         double dT[6];

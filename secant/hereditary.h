@@ -43,9 +43,10 @@ bool hereditary_constraint_applies(const MATPROP* matr, const MATPROP* incl);
 void build_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const double* dd0, HereditaryConstraint* hc);
 
 // With --secant-variant hereditary and a composite it applies to, builds hc
-// and says true; a viscoelastic matrix it does not apply to is told by a
-// WARNING (the run goes on with the standard scheme).
-bool start_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const double* dd0,
+// from the initial states of the phases and says true; a viscoelastic matrix
+// it does not apply to is told by a WARNING (the run goes on with the
+// standard scheme).
+bool start_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const STATE* matrt0, const STATE* inclt0,
                                  HereditaryConstraint* hc);
 
 // The shift X of the inclusions' stress-free term that makes the concentration
@@ -59,8 +60,10 @@ bool start_hereditary_constraint(const MATPROP* matr, const MATPROP* incl, const
 void hereditary_shift(HereditaryConstraint* hc, const MATPROP* matr, const MATPROP* incl, double dt,
                       double dt_unload, const double* dd, const double* dd_unload, double* X);
 
-// The branches at the end of a converged step of increment dd.
-void advance_hereditary_constraint(HereditaryConstraint* hc, double dt, const double* dd);
+// The branches at the end of a converged step, from the phases' records at its
+// start and end.
+void advance_hereditary_constraint(HereditaryConstraint* hc, double dt, const STATE* matrtn, const STATE* matrtau,
+                                   const STATE* incltn, const STATE* incltau);
 
 // dd = d(eps1 - eps0) between two records of each phase.
 void phase_strain_difference(const STATE* incl_from, const STATE* incl_to, const STATE* matr_from,

@@ -132,9 +132,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     copystate(incl.t0.get(), incl.tn.get());
     copystatemacro(macro.t0.get(), macro.tn.get());
     HereditaryConstraint constraint;
-    double dd0[6];
-    addtens2(1.0, incl.t0->strn, -1.0, matr.t0->strn, dd0);
-    const bool hereditary = start_hereditary_constraint(matrprop, inclprop, dd0, &constraint);
+    const bool hereditary = start_hereditary_constraint(matrprop, inclprop, matr.t0.get(), incl.t0.get(), &constraint);
     const ActiveHereditaryConstraint active(hereditary ? &constraint : nullptr);
 
     const std::string prefix = filenameprefix;
@@ -183,11 +181,9 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         report_second_order_fault(s.tn + s.dt);
         advance_branches(matrprop, matr.tn.get(), s.dt, matr.tau.get());
         advance_branches(inclprop, incl.tn.get(), s.dt, incl.tau.get());
-        if (hereditary) {
-            double dd[6];
-            phase_strain_difference(incl.tn.get(), incl.tau.get(), matr.tn.get(), matr.tau.get(), dd);
-            advance_hereditary_constraint(&constraint, s.dt, dd);
-        }
+        if (hereditary)
+            advance_hereditary_constraint(&constraint, s.dt, matr.tn.get(), matr.tau.get(), incl.tn.get(),
+                                          incl.tau.get());
         addtens2(1.0, incl.tau->strn, -1.0, incl.res->strn, olddstrn1_r);
         olddt = s.dt;
         copystate(matr.tau.get(), matr.tn.get());

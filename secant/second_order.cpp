@@ -138,7 +138,8 @@ double scheme_moment(const MATPROP* material1, const MATPROP* material2, const T
     double F[2];
     for (int side = 0; side < 2; side++) {
         const double dmu = side == 0 ? h : -h;
-        const Mat6 C0 = isotropic(c.k0, c.mu0 + (matrix ? dmu : 0.0)), C1 = isotropic(c.k1, c.mu1 + (matrix ? 0.0 : dmu));
+        const Mat6 C0 = isotropic(c.k0, c.mu0 + (matrix ? dmu : 0.0));
+        const Mat6 C1 = isotropic(c.k1, c.mu1 + (matrix ? 0.0 : dmu));
         double B0[6], B1[6], Beta_macro[6], CE[6];
         addtens2(1.0, Beta0, matrix && db ? dmu : 0.0, db ? db : Beta0, B0);
         addtens2(1.0, Beta1, !matrix && db ? dmu : 0.0, db ? db : Beta1, B1);

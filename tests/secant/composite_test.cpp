@@ -534,7 +534,8 @@ TEST(ViscoelasticMatrixElasticFibres, HereditaryVariantFollowsHalvorn)
         if (i == 10 || i == 100)
             std::printf("fibres ar 5 at 30 degrees, shear relaxation at t = %g: hereditary %+.2e, standard %+.2f %% "
                         "from halvorn\n",
-                        t, with.at(with.macro, i, s12) / tau_h - 1, 100 * (without.at(without.macro, i, s12) / tau_h - 1));
+                        t, with.at(with.macro, i, s12) / tau_h - 1,
+                        100 * (without.at(without.macro, i, s12) / tau_h - 1));
     }
 }
 
@@ -624,7 +625,8 @@ TEST(ViscoelasticMatrixElasticSpheres, ResidualStatesUnloadOverTheStepOverDtRati
 {
     const Study base = viscoelastic_spheres("relaxation", "shear_12", "0.005");
     const composite_study::Material& m = base.matrix;
-    const double dt = base.tf / 100, g = 0.01, k1 = k_of(base.incl.E0, base.incl.nu), mu1 = mu_of(base.incl.E0, base.incl.nu);
+    const double dt = base.tf / 100, g = 0.01;
+    const double k1 = k_of(base.incl.E0, base.incl.nu), mu1 = mu_of(base.incl.E0, base.incl.nu);
     const double v1 = base.v, v0 = 1 - v1;
     auto step_modulus = [](double inst, const std::vector<std::pair<double, double>>& terms, double h) {
         double mod = inst;
