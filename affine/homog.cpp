@@ -6,6 +6,7 @@
 #include <string>
 
 #include "global.h"
+#include "loading/last_step.h"
 #include "loading/loading.h"
 #include "loading/owned_state.h"
 #include "loading/stress_control.h"
@@ -99,7 +100,7 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
     Step s{matrprop, &matrtn, &matrtau, 0.0, 0.0, {}};
     Progress progress;
     progress_start(&progress, output_file, tf);
-    for (double tn = 0.0; tf - 1e-10 > tn;) {
+    for (double tn = 0.0; loading_remains(tn, tf, getdt());) {
         s.t = tn;
         s.dt = getdt();
         getdstrn(getstrnrate(tn), s.dt, matrprop->nu, s.dstrn);

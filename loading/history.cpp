@@ -36,8 +36,6 @@ double cyclic_rate(double tn)
     return 0.0;
 }
 
-// Relaxation strains during the first 10 time units (absolute), then holds.
-constexpr double relaxation_ramp_end = 10.0;
 // Creep only needs a trial rate: the stress control corrects the increment.
 constexpr double creep_trial_rate = 2e-5;
 }  // namespace

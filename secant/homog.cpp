@@ -9,6 +9,7 @@
 #include "homog_step.h"
 #include "io/progress.h"
 #include "io/result_file.h"
+#include "loading/last_step.h"
 #include "loading/loading.h"
 #include "loading/owned_state.h"
 #include "loading/stress_control.h"
@@ -67,7 +68,7 @@ void nohomog(const MATPROP* matrprop, const char* output_file)
     HomogeneousStep s{matrprop, &matrtn, &matrtn_res, &matrtau, 0.0, 0.0, {}, {}};
     Progress progress;
     progress_start(&progress, output_file, tf);
-    for (double tn = 0.0; tf - 1e-10 > tn;) {
+    for (double tn = 0.0; loading_remains(tn, tf, getdt());) {
         s.t = tn;
         s.dt = getdt();
         unload_step(s);

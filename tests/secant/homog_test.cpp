@@ -309,7 +309,10 @@ TEST(HomogeneousDriver, HalvingStopsBelowItsFloor)
     Material m;
     m.E0 = 3000, m.nu = 0.35, m.yldstrs = 1, m.A = 1e30, m.m = 1;
     Loading l;
-    l.strnrate = 1, l.tf = 10, l.nbrtimesteps = 40;
+    // At a rate of 100 the steps that still converge near the yield stress
+    // are shorter than the floor at once; at a rate of 1 they would creep on
+    // for hours, each just above it.
+    l.strnrate = 100, l.tf = 10, l.nbrtimesteps = 40;
     const std::string dir = make_temp_dir();
     write_file(dir + "/study.dat", drevik_file(m, l));
     const RunResult r = run_program(DREVIK_EXE, {"study"}, dir, 60);
