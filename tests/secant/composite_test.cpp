@@ -217,6 +217,18 @@ Study evp_spheres(double v)
     return s;
 }
 
+// The Norton polymer of the bundled halvorn studies (E 3000 MPa, yield
+// 30 MPa, R = 300 p, dp/dt = 1e-2 ((s - sy - R) / sy)^2) with glass of
+// 70000 MPa.
+Study norton_glass(double v, double ar)
+{
+    Study s;
+    s.matrix.hardening = 300, s.matrix.A = 1e-2, s.matrix.m = 2;
+    s.incl.E0 = 70000;
+    s.v = v, s.ar = ar;
+    return s;
+}
+
 // 40 MPa held from t = 0 to tf.
 Study evp_creep(double v, double tf)
 {
@@ -291,9 +303,9 @@ TEST(EvpMatrixElasticSpheres, StressOptionsAndIterationsAgree)
 
 // Second-order equivalent stresses measure the matrix by the quadratic mean
 // of its field, which the stiff spheres make heterogeneous: the matrix flows
-// more than with the von Mises stress of its mean. Before the first flow the
-// two orders give the same composite; after it both stay between the matrix
-// alone and the elastic composite.
+// earlier and more than with the von Mises stress of its mean. Before the
+// first flow of either the two orders give the same composite; after it both
+// stay between the matrix alone and the elastic composite.
 TEST(EvpMatrixElasticSpheres, SecondOrderMomentsFlowMore)
 {
     Study s = evp_spheres(0.25);
@@ -308,7 +320,8 @@ TEST(EvpMatrixElasticSpheres, SecondOrderMomentsFlowMore)
     for (size_t i = 1; i < first.macro.size(); i++) {
         const double p1 = first.at(first.inmtx, i, 14), p2 = second.at(second.inmtx, i, 14);
         const double sig2 = second.at(second.macro, i, s11);
-        if (p1 == 0) {  // the same to the digits of the file
+        if (p2 == 0) {  // the same to the digits of the file
+            EXPECT_EQ(p1, 0) << i;
             for (int c : {e11, e22, s11})
                 EXPECT_NEAR(second.at(second.macro, i, c), first.at(first.macro, i, c),
                             1e-6 * std::fabs(first.at(first.macro, i, c)))
@@ -316,6 +329,7 @@ TEST(EvpMatrixElasticSpheres, SecondOrderMomentsFlowMore)
         } else {
             flowed = true;
             EXPECT_GT(p2, p1) << i;
+            EXPECT_LE(sig2, first.at(first.macro, i, s11) * (1 + 1e-6)) << i;
         }
         EXPECT_GT(sig2, first.at(first.mtxonly, i, s11)) << i;
         EXPECT_LT(sig2, E_mt * second.at(second.macro, i, e11) * (1 + 1e-6)) << i;  // equal while elastic
@@ -566,7 +580,8 @@ TEST(EvpMatrixElasticSpheres, CreepHoldsItsStress)
 // under 40 MPa for 100 s.
 TEST(EvpMatrixElasticSpheres, SecondOrderCreepFlowsAtLeastAsMuch)
 {
-    Study s = evp_creep(0.3, 100);
+    Study s = norton_glass(0.3, 1);
+    s.history = "creep", s.initial = "40", s.tf = 100;
     const CompositeRun first = run_drevik(s);
     s.stat_moment = 2;
     const CompositeRun second = run_drevik(s);
@@ -583,34 +598,38 @@ TEST(EvpMatrixElasticSpheres, SecondOrderCreepFlowsAtLeastAsMuch)
                 first.at(first.inmtx, 100, 14), second.at(second.inmtx, 100, 14));
 }
 
-// Second-order moments see the shape: 20 % aligned fibres in tension along
-// them to 2 %, aspect ratios 1 to 10. The matrix flows, more than with
-// first-order moments, and the composite lies between its first-order curve
-// and the elastic composite at every line.
+// Second-order moments see the shape: 20 % aligned fibres in the Norton
+// polymer in tension along them to 3 %, aspect ratios 1 to 10. The matrix
+// flows, more than with first-order moments at every line, so the composite
+// lies between the matrix alone and its first-order curve (and under the
+// elastic composite).
 TEST(EvpMatrixElasticFibres, SecondOrderMomentsSeeTheShape)
 {
-    std::printf("ar   stress at 1 %% / 2 %% (MPa): stat_moment 1, stat_moment 2, elastic; p of the matrix at 2 %%\n");
+    std::printf("ar   stress at 1 %% / 2 %% (MPa): stat_moment 1, stat_moment 2, elastic, matrix alone; p of the matrix "
+                "at 2 %%\n");
     for (double ar : {1.0, 2.0, 3.0, 5.0, 10.0}) {
         SCOPED_TRACE("ar " + std::to_string(ar));
-        Study s;
-        s.v = 0.2, s.ar = ar;
+        Study s = norton_glass(0.2, ar);
+        s.tf = 30, s.nbrtimesteps = 60;
         const CompositeRun first = run_drevik(s);
         s.stat_moment = 2;
         const CompositeRun second = run_drevik(s);
         s.stat_moment = 1, s.matrix.yldstrs = 1e9;
         const CompositeRun elastic = run_drevik(s);
-        for (const CompositeRun* r : {&first, &second, &elastic}) expect_success(*r, 41);
+        for (const CompositeRun* r : {&first, &second, &elastic}) expect_success(*r, 61);
         for (size_t i = 1; i < first.macro.size(); i++) {
             const double s1 = first.at(first.macro, i, s11), s2 = second.at(second.macro, i, s11);
-            EXPECT_GE(s2, s1 * (1 - 1e-6)) << i;
-            EXPECT_LE(s2, elastic.at(elastic.macro, i, s11) * (1 + 1e-6)) << i;
+            EXPECT_LE(s2, s1 * (1 + 1e-6)) << i;
+            EXPECT_GT(s2, second.at(second.mtxonly, i, s11)) << i;
+            EXPECT_LE(s1, elastic.at(elastic.macro, i, s11) * (1 + 1e-6)) << i;
             EXPECT_GE(second.at(second.inmtx, i, 14), first.at(first.inmtx, i, 14)) << i;
         }
-        EXPECT_GT(second.at(second.inmtx, 40, 14), 1e-3);
-        std::printf("%-4g %6.2f / %6.2f   %6.2f / %6.2f   %6.2f / %6.2f   p %.3g / %.3g\n", ar,
+        EXPECT_GT(second.at(second.inmtx, 40, 14), 1e-3);  // at 2 %
+        std::printf("%-4g %6.2f / %6.2f   %6.2f / %6.2f   %6.2f / %6.2f   %6.2f / %6.2f   p %.3g / %.3g\n", ar,
                     first.at(first.macro, 20, s11), first.at(first.macro, 40, s11), second.at(second.macro, 20, s11),
                     second.at(second.macro, 40, s11), elastic.at(elastic.macro, 20, s11),
-                    elastic.at(elastic.macro, 40, s11), first.at(first.inmtx, 40, 14), second.at(second.inmtx, 40, 14));
+                    elastic.at(elastic.macro, 40, s11), first.at(first.mtxonly, 20, s11),
+                    first.at(first.mtxonly, 40, s11), first.at(first.inmtx, 40, 14), second.at(second.inmtx, 40, 14));
     }
 }
 
