@@ -1,0 +1,82 @@
+#include "fullfield/fft.h"
+
+#include <fftw3.h>
+
+#include <mutex>
+
+namespace {
+
+// FFTW's planner and its thread layer are process-wide: initialised with the
+// first plans, released with the last, so a finished run leaves no memory
+// of FFTW behind (the memory checks count what is still reachable at exit).
+std::mutex planner_mutex;
+int live_plans = 0;
+
+}  // namespace
+
+double* alloc_work_field(const FieldTransforms& fft)
+{
+    return fftw_alloc_real(static_cast<size_t>(6 * fft.component));
+}
+
+void free_work_field(double* field) { fftw_free(field); }
+
+bool plan_transforms(const int n[3], int threads, FieldTransforms& fft, double* work)
+{
+    for (int i = 0; i < 3; i++) fft.n[i] = n[i];
+    fft.padded_x = 2 * (n[0] / 2 + 1);
+    fft.nvox = static_cast<long>(n[0]) * n[1] * n[2];
+    fft.component = static_cast<long>(fft.padded_x) * n[1] * n[2];
+    fft.threads = threads;
+
+    std::lock_guard<std::mutex> lock(planner_mutex);
+    if (live_plans == 0 && !fftw_init_threads()) return false;
+    fftw_plan_with_nthreads(threads);
+    // FFTW's dimensions are row-major, slowest first: (z, y, x).
+    const int dims[3] = {n[2], n[1], n[0]};
+    const int real_embed[3] = {n[2], n[1], fft.padded_x};
+    const int complex_embed[3] = {n[2], n[1], fft.padded_x / 2};
+    auto* spectrum = reinterpret_cast<fftw_complex*>(work);
+    // FFTW_ESTIMATE: planning takes a millisecond and picks the same plan
+    // on every run, so a run repeats bit for bit at a given thread count.
+    // Timed planning (FFTW_MEASURE) took 0.7 s on one core at 64^3 for a plan
+    // no faster than the estimated one (15-16 ms per forward and inverse pair
+    // on this machine under load), and tens of seconds with threads on a
+    // machine shared with other jobs, where its timings are noise.
+    const unsigned flags = FFTW_ESTIMATE;
+    fftw_plan forward = fftw_plan_many_dft_r2c(3, dims, 6, work, real_embed, 1, static_cast<int>(fft.component),
+                                               spectrum, complex_embed, 1, static_cast<int>(fft.component / 2), flags);
+    fftw_plan inverse = fftw_plan_many_dft_c2r(3, dims, 6, spectrum, complex_embed, 1,
+                                               static_cast<int>(fft.component / 2), work, real_embed, 1,
+                                               static_cast<int>(fft.component), flags);
+    if (!forward || !inverse) {
+        if (forward) fftw_destroy_plan(forward);
+        if (inverse) fftw_destroy_plan(inverse);
+        if (live_plans == 0) fftw_cleanup_threads();
+        return false;
+    }
+    fft.forward = forward;
+    fft.inverse = inverse;
+    live_plans++;
+    return true;
+}
+
+void destroy_transforms(FieldTransforms& fft)
+{
+    if (!fft.forward) return;
+    std::lock_guard<std::mutex> lock(planner_mutex);
+    fftw_destroy_plan(static_cast<fftw_plan>(fft.forward));
+    fftw_destroy_plan(static_cast<fftw_plan>(fft.inverse));
+    fft.forward = fft.inverse = nullptr;
+    if (--live_plans == 0) fftw_cleanup_threads();
+}
+
+void forward_transform(const FieldTransforms& fft, double* field)
+{
+    fftw_execute_dft_r2c(static_cast<fftw_plan>(fft.forward), field, reinterpret_cast<fftw_complex*>(field));
+}
+
+void inverse_transform(const FieldTransforms& fft, double* field)
+{
+    fftw_execute_dft_c2r(static_cast<fftw_plan>(fft.inverse), reinterpret_cast<fftw_complex*>(field), field);
+}
