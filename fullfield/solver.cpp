@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include <cstdio>
+#include <cstdlib>
 
 // The step's unknown is the compatible strain increment field in the space
 //   W = compatible periodic fluctuations + uniform strains on the held slots,
@@ -319,6 +321,7 @@ StepReport solve_step(FieldSolver* s, const VoxelLaw& law, const MeanControl& co
         // step that starts close (the usual case) leaves it converged.
         report.cg += conjugate_gradients(*s, ref, homogeneous, 0.5 * tol * res.scale, dstrn);
         report.newton++;
+        if (getenv("FF_TRACE")) fprintf(stderr, "newton %d cg %d res %g %g scale %g ref %g %g\n", report.newton, report.cg, res.equilibrium, res.held, res.scale, ref.lambda, ref.mu);
         if (!law(dstrn, strs, s->tangent.data())) return report;
         res = measure_residual(*s, control, strs);
         report.residual = res.scale > 0 ? std::max(res.equilibrium, res.held) / res.scale : 0;

@@ -223,7 +223,7 @@ TEST(FullFieldSolver, LaminateEqualsTheLayeredSolution)
     laminate_stiffness(epoxy, glass, f1, c_eff);
     SolverOptions options;
     options.tolerance = 1e-13;
-    options.threads = 2;
+    options.threads = 1;
     const double zero[6] = {0, 0, 0, 0, 0, 0};
     for (const LaminateCase& lc : cases) {
         SCOPED_TRACE(lc.name);
@@ -244,9 +244,297 @@ TEST(FullFieldSolver, LaminateEqualsTheLayeredSolution)
         EXPECT_LT(worst, 1e-10);
         double mean_s[6];
         mean_of(strs, nvox, mean_s);
-        for (int c = 0; c < 6; c++)
-            if (lc.held[c]) EXPECT_LT(std::abs(mean_s[c]), 1e-10 * norm6(mean_s));
+        for (int c = 0; c < 6; c++) {
+            if (lc.held[c]) {
+                EXPECT_LT(std::abs(mean_s[c]), 1e-10 * norm6(mean_s));
+            }
+        }
     }
+}
+
+// A homogeneous elastic cell from a first guess that is not even compatible:
+// the guess is projected, and with the reference medium equal to the tangent
+// the linear system is the identity on the compatible fields, so one Newton
+// iteration (of one conjugate-gradient iteration) lands on the uniform answer.
+TEST(FullFieldSolver, HomogeneousElasticCellInOneNewtonIteration)
+{
+    const int n[3] = {8, 8, 8};
+    CellLaw law({epoxy}, std::vector<int>(512, 0));
+    const double dstrn[6] = {2e-3, 0, 0, 0, 0, 0};
+    const bool held[6] = {true, true, true, false, false, false};
+    const double target[6] = {40, 0, -10, 0, 0, 0};
+    const MeanControl control = make_control(dstrn, held, target);
+    const long nvox = law.nvox();
+    std::vector<double> guess(6 * nvox), strs(6 * nvox);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> noise(-1e-3, 1e-3);
+    for (double& g : guess) g = noise(rng);
+    SolverOptions options;
+    options.threads = 1;
+    SolverPtr solver(create_solver(n, options));
+    const StepReport report = solve_step(solver.get(), law.law(), control, guess.data(), strs.data());
+    ASSERT_TRUE(report.converged);
+    EXPECT_EQ(report.newton, 1);
+    double c[36], e[6], s[6];
+    stiffness(epoxy, c);
+    mixed_mean_strain(c, control, e);
+    mat_vec(c, e, s);
+    // Round-off of the transforms and of one solve: 1e-12 of the strain.
+    for (long v = 0; v < nvox; v++)
+        for (int k = 0; k < 6; k++) {
+            ASSERT_NEAR(guess[k * nvox + v], e[k], 1e-12 * norm6(e));
+            ASSERT_NEAR(strs[k * nvox + v], s[k], 1e-12 * norm6(s));
+        }
+}
+
+// The mixed step of one material point by Newton on its held slots: the
+// homogeneous answer the cell must reproduce.
+void point_mixed_step(const IsotropicPhase& m, const MeanControl& control, double dt, double* e, double* s)
+{
+    for (int i = 0; i < 6; i++) e[i] = control.held[i] ? 0.0 : control.dstrn[i];
+    const double zero[6] = {0, 0, 0, 0, 0, 0};
+    for (int it = 0; it < 50; it++) {
+        double t[36], p;
+        j2_point(m, zero, 0, dt, e, s, &p, t, 1);
+        MeanControl linear = control;
+        for (int i = 0; i < 6; i++) {
+            linear.dstrn[i] = 0;
+            linear.target[i] = control.target[i] - s[i];
+        }
+        double de[6];
+        mixed_mean_strain(t, linear, de);
+        for (int i = 0; i < 6; i++) e[i] += de[i];
+        if (norm6(de) < 1e-15 * norm6(e)) break;
+    }
+}
+
+// A homogeneous elasto-viscoplastic cell flows as its material point does.
+TEST(FullFieldSolver, HomogeneousFlowingCellEqualsThePoint)
+{
+    const int n[3] = {8, 8, 8};
+    IsotropicPhase matrix = epoxy;
+    matrix.yield = 30;
+    matrix.hardening = 300;
+    matrix.viscosity = 100;
+    CellLaw law({matrix}, std::vector<int>(512, 0));
+    const double dstrn[6] = {0.02, 0, 0, 0, 0, 0};
+    const bool held[6] = {false, true, true, false, false, false};
+    const double target[6] = {0, 0, 0, 0, 0, 0};
+    const MeanControl control = make_control(dstrn, held, target);
+    SolverOptions options;
+    options.threads = 1;
+    std::vector<double> field, strs;
+    const StepReport report = solve_uniform_guess(n, options, law, control, field, strs);
+    ASSERT_TRUE(report.converged);
+    double e[6], s[6];
+    point_mixed_step(matrix, control, law.dt, e, s);
+    ASSERT_GT(law.p[0], 0) << "the step must flow";
+    double mean_e[6], mean_s[6];
+    mean_of(field, law.nvox(), mean_e);
+    mean_of(strs, law.nvox(), mean_s);
+    // Both Newton iterations stop at 1e-6 of the stress, the point's at round-off.
+    for (int k = 0; k < 6; k++) {
+        EXPECT_NEAR(mean_e[k], e[k], 1e-6 * norm6(e));
+        EXPECT_NEAR(mean_s[k], s[k], 1e-6 * norm6(s));
+    }
+}
+
+// Hashin-Shtrikman bounds and Mori-Tanaka of isotropic spheres (phase i, stiffer)
+// in a matrix (phase m), fraction f of spheres, in closed form.
+struct Moduli {
+    double bulk, shear;
+};
+
+Moduli hs_bound(const IsotropicPhase& ref, const IsotropicPhase& other, double f_other)
+{
+    const double f_ref = 1 - f_other;
+    const double k = ref.bulk, g = ref.shear;
+    return {k + f_other / (1 / (other.bulk - k) + 3 * f_ref / (3 * k + 4 * g)),
+            g + f_other / (1 / (other.shear - g) + 6 * f_ref * (k + 2 * g) / (5 * g * (3 * k + 4 * g)))};
+}
+
+Moduli mori_tanaka(const IsotropicPhase& m, const IsotropicPhase& i, double f)
+{
+    const double km = m.bulk, gm = m.shear;
+    const double zeta = gm * (9 * km + 8 * gm) / (6 * (km + 2 * gm));
+    return {km + f * (i.bulk - km) * (3 * km + 4 * gm) / (3 * km + 4 * gm + 3 * (1 - f) * (i.bulk - km)),
+            gm + f * (i.shear - gm) / (1 + (1 - f) * (i.shear - gm) / (gm + zeta))};
+}
+
+struct SphereModuli {
+    double fraction, bulk, shear_cube, shear_diagonal;
+};
+
+// A centred ball of glass voxels in epoxy, its apparent moduli from three
+// strain-controlled steps: hydrostatic, 11 - 22 and 12 shears (the cell has
+// cubic symmetry, so its two shear moduli differ).
+SphereModuli sphere_cell_moduli(int size)
+{
+    const int n[3] = {size, size, size};
+    const double radius = std::cbrt(0.2 * 3 / (4 * M_PI));
+    CellLaw law({epoxy, glass}, spheres_cell(n, {0.5, 0.5, 0.5}, radius));
+    SphereModuli out;
+    long inside = 0;
+    for (int ph : law.phase) inside += ph;
+    out.fraction = static_cast<double>(inside) / law.nvox();
+    SolverOptions options;
+    options.threads = 1;
+    options.tolerance = 1e-8;
+    const bool none[6] = {false, false, false, false, false, false};
+    const double zero[6] = {0, 0, 0, 0, 0, 0};
+    const double load[3][6] = {{1e-3, 1e-3, 1e-3, 0, 0, 0}, {1e-3, -1e-3, 0, 0, 0, 0}, {0, 0, 0, 1e-3, 0, 0}};
+    double s[3][6];
+    for (int l = 0; l < 3; l++) {
+        std::vector<double> field, strs;
+        const StepReport report = solve_uniform_guess(n, options, law, make_control(load[l], none, zero), field, strs);
+        EXPECT_TRUE(report.converged);
+        mean_of(strs, law.nvox(), s[l]);
+    }
+    out.bulk = (s[0][0] + s[0][1] + s[0][2]) / 9e-3;
+    out.shear_diagonal = (s[1][0] - s[1][1]) / 4e-3;
+    out.shear_cube = s[2][3] / 2e-3;
+    return out;
+}
+
+// The apparent moduli of a sphere cell against the closed forms of
+// isotropic composites, each with the voxel fraction of its grid: the bulk
+// modulus and the isotropic part of the shear, (2 mu_b + 3 mu_a) / 5 with mu_a
+// the 12 shear modulus and mu_b the 11 - 22 one, lie above Mori-Tanaka (the
+// lower Hashin-Shtrikman bound for stiff spheres) and below the upper bound.
+// mu_a alone falls below the isotropic lower bound: a simple cubic array is
+// softer in shear along its axes than any isotropic arrangement, as known
+// for such arrays. As the grid refines, the position between the bounds
+// moves less from 24 to 32 than from 16 to 24.
+TEST(FullFieldSolver, SphereCellBetweenTheBoundsAndConverging)
+{
+    const int sizes[3] = {16, 24, 32};
+    double position[3][2];
+    for (int g = 0; g < 3; g++) {
+        SCOPED_TRACE(sizes[g]);
+        const SphereModuli m = sphere_cell_moduli(sizes[g]);
+        const Moduli lower = hs_bound(epoxy, glass, m.fraction);
+        const Moduli upper = hs_bound(glass, epoxy, 1 - m.fraction);
+        const Moduli mt = mori_tanaka(epoxy, glass, m.fraction);
+        EXPECT_NEAR(mt.bulk, lower.bulk, 1e-9 * lower.bulk);
+        EXPECT_NEAR(mt.shear, lower.shear, 1e-9 * lower.shear);
+        const double shear = (2 * m.shear_diagonal + 3 * m.shear_cube) / 5;
+        const double values[2] = {m.bulk, shear};
+        const double lows[2] = {mt.bulk, mt.shear};
+        const double highs[2] = {upper.bulk, upper.shear};
+        for (int k = 0; k < 2; k++) {
+            EXPECT_GT(values[k], lows[k]);
+            EXPECT_LT(values[k], highs[k]);
+            position[g][k] = (values[k] - lows[k]) / (highs[k] - lows[k]);
+        }
+        printf("grid %d: fraction %.4f bulk %.1f (MT %.1f, HS+ %.1f) shear %.1f (mu_a %.1f, mu_b %.1f; MT %.1f, "
+               "HS+ %.1f)\n",
+               sizes[g], m.fraction, m.bulk, mt.bulk, upper.bulk, shear, m.shear_cube, m.shear_diagonal, mt.shear,
+               upper.shear);
+    }
+    for (int k = 0; k < 2; k++)
+        EXPECT_LT(std::abs(position[2][k] - position[1][k]), std::abs(position[1][k] - position[0][k])) << k;
+}
+
+struct HeldCase {
+    const char* name;
+    double dstrn[6];
+    bool held[6];
+    double target[6];
+};
+
+// Every held pattern of the loading modes, on a sphere cell whose matrix
+// flows in the step: converged, the held mean stresses at their targets and
+// the prescribed mean strains exact.
+TEST(FullFieldSolver, HeldMeanStressesMeetTheirTargets)
+{
+    const HeldCase cases[] = {
+        {"uniaxial", {0.02, 0, 0, 0, 0, 0}, {false, true, true, false, false, false}, {0, 0, 0, 0, 0, 0}},
+        {"biaxial", {0.015, 0.015, 0, 0, 0, 0}, {false, false, true, false, false, false}, {0, 0, 0, 0, 0, 0}},
+        {"creep uniaxial", {0, 0, 0, 0, 0, 0}, {true, true, true, false, false, false}, {45, 0, 0, 0, 0, 0}},
+        {"creep shear", {0, 0, 0, 0, 0, 0}, {false, false, false, true, false, false}, {0, 0, 0, 30 * root2, 0, 0}},
+        {"all six held", {0, 0, 0, 0, 0, 0}, {true, true, true, true, true, true}, {20, -10, 5, 8, -6, 4}},
+    };
+    const int n[3] = {16, 16, 16};
+    IsotropicPhase matrix = epoxy;
+    matrix.yield = 30;
+    matrix.hardening = 300;
+    matrix.viscosity = 100;
+    SolverOptions options;
+    options.threads = 1;
+    for (const HeldCase& hc : cases) {
+        SCOPED_TRACE(hc.name);
+        CellLaw law({matrix, glass}, spheres_cell(n, {0.5, 0.5, 0.5}, 0.3));
+        const MeanControl control = make_control(hc.dstrn, hc.held, hc.target);
+        std::vector<double> field, strs;
+        const StepReport report = solve_uniform_guess(n, options, law, control, field, strs);
+        ASSERT_TRUE(report.converged);
+        EXPECT_GT(*std::max_element(law.p.begin(), law.p.end()), 0) << "the step must flow";
+        double mean_e[6], mean_s[6];
+        mean_of(field, law.nvox(), mean_e);
+        mean_of(strs, law.nvox(), mean_s);
+        for (int c = 0; c < 6; c++) {
+            if (hc.held[c])
+                EXPECT_LE(std::abs(mean_s[c] - hc.target[c]), options.tolerance * norm6(mean_s)) << c;
+            else
+                EXPECT_NEAR(mean_e[c], hc.dstrn[c], 1e-14) << c;
+        }
+        printf("%s: %d Newton, %d CG\n", hc.name, report.newton, report.cg);
+    }
+}
+
+// The answer does not depend on the thread count beyond the tolerance.
+TEST(FullFieldSolver, ThreadCountLeavesTheAnswer)
+{
+    const int n[3] = {12, 12, 12};
+    IsotropicPhase matrix = epoxy;
+    matrix.yield = 30;
+    matrix.hardening = 300;
+    matrix.viscosity = 100;
+    const double dstrn[6] = {0.01, 0, 0, 0, 0, 0};
+    const bool held[6] = {false, true, true, false, false, false};
+    const double target[6] = {0, 0, 0, 0, 0, 0};
+    const MeanControl control = make_control(dstrn, held, target);
+    std::vector<double> strs[2];
+    const int threads[2] = {1, 4};
+    for (int t = 0; t < 2; t++) {
+        CellLaw law({matrix, glass}, spheres_cell(n, {0.3, 0.5, 0.6}, 0.28));
+        law.threads = threads[t];
+        SolverOptions options;
+        options.threads = threads[t];
+        std::vector<double> field;
+        ASSERT_TRUE(solve_uniform_guess(n, options, law, control, field, strs[t]).converged);
+    }
+    double mean_s[6];
+    mean_of(strs[0], 12 * 12 * 12, mean_s);
+    double worst = 0;
+    for (size_t k = 0; k < strs[0].size(); k++) worst = std::max(worst, std::abs(strs[0][k] - strs[1][k]));
+    EXPECT_LT(worst, 1e-6 * norm6(mean_s));
+    printf("largest stress difference 1 vs 4 threads: %.3g of the mean stress\n", worst / norm6(mean_s));
+}
+
+// A voxel whose return mapping fails fails the step; so does a step that
+// needs more Newton iterations than allowed.
+TEST(FullFieldSolver, FailedStepsReportNotConverged)
+{
+    const int n[3] = {8, 8, 8};
+    IsotropicPhase matrix = epoxy;
+    matrix.yield = 30;
+    CellLaw law({matrix, glass}, spheres_cell(n, {0.5, 0.5, 0.5}, 0.3));
+    const double dstrn[6] = {0.02, 0, 0, 0, 0, 0};
+    const bool held[6] = {false, true, true, false, false, false};
+    const double target[6] = {0, 0, 0, 0, 0, 0};
+    const MeanControl control = make_control(dstrn, held, target);
+    SolverOptions options;
+    options.threads = 1;
+    std::vector<double> field(6 * 512, 0.0), strs(6 * 512);
+    SolverPtr solver(create_solver(n, options));
+    const VoxelLaw failing = [](const double*, double*, double*) { return false; };
+    EXPECT_FALSE(solve_step(solver.get(), failing, control, field.data(), strs.data()).converged);
+    options.max_newton = 1;
+    std::vector<double> field2;
+    const StepReport report = solve_uniform_guess(n, options, law, control, field2, strs);
+    EXPECT_FALSE(report.converged);
+    EXPECT_EQ(report.newton, 1);
 }
 
 }  // namespace
