@@ -14,19 +14,33 @@ int live_plans = 0;
 
 }  // namespace
 
-double* alloc_work_field(const FieldTransforms& fft)
-{
-    return fftw_alloc_real(static_cast<size_t>(6 * fft.component));
-}
+// In doubles: a page is 512, the widest SIMD alignment 8.
+constexpr long page = 512, simd = 8, component_shift = 64, field_shift = 16;
 
-void free_work_field(double* field) { fftw_free(field); }
-
-bool plan_transforms(const int n[3], int threads, FieldTransforms& fft, double* work)
+void layout_transforms(const int n[3], FieldTransforms& fft)
 {
     for (int i = 0; i < 3; i++) fft.n[i] = n[i];
     fft.padded_x = 2 * (n[0] / 2 + 1);
     fft.nvox = static_cast<long>(n[0]) * n[1] * n[2];
-    fft.component = static_cast<long>(fft.padded_x) * n[1] * n[2];
+    // Aligned for the SIMD codelets, then one eighth of a page past a page
+    // multiple, so the six components of a voxel fall in different cache sets.
+    long component = (static_cast<long>(fft.padded_x) * n[1] * n[2] + simd - 1) / simd * simd;
+    component += ((component_shift - component % page) + page) % page;
+    fft.component = component;
+}
+
+long field_stride(const FieldTransforms& fft) { return 6 * fft.component + field_shift; }
+
+double* alloc_work_fields(const FieldTransforms& fft, int count)
+{
+    return fftw_alloc_real(static_cast<size_t>(count * field_stride(fft)));
+}
+
+void free_work_fields(double* block) { fftw_free(block); }
+
+bool plan_transforms(int threads, FieldTransforms& fft, double* work)
+{
+    const int* n = fft.n;
     fft.threads = threads;
 
     std::lock_guard<std::mutex> lock(planner_mutex);

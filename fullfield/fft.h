@@ -11,20 +11,26 @@ struct FieldTransforms {
     int n[3] = {0, 0, 0};
     int padded_x = 0;       // doubles per row of a real component
     long nvox = 0;          // n0 n1 n2
-    long component = 0;     // doubles per component: padded_x n1 n2
+    long component = 0;     // doubles per component: padded_x n1 n2, rounded up (see layout_transforms)
     int threads = 1;
     void* forward = nullptr;  // plans of the 6 components at once
     void* inverse = nullptr;
 };
 
-// A work field of 6 components (6 * component doubles), aligned for the
-// plans; released by free_work_field.
-double* alloc_work_field(const FieldTransforms& fft);
-void free_work_field(double* field);
+// Sets n, padded_x, nvox, component.
+void layout_transforms(const int n[3], FieldTransforms& fft);
 
-// Plans both directions over `work` (a field of alloc_work_field, whose
+// count work fields of 6 components in one block aligned for the plans,
+// field k at block + k * field_stride(fft); released by free_work_fields.
+// The components and the fields start at different offsets within a page,
+// so the streams of a voxel loop do not evict one another from the cache.
+long field_stride(const FieldTransforms& fft);
+double* alloc_work_fields(const FieldTransforms& fft, int count);
+void free_work_fields(double* block);
+
+// Plans both directions over `work` (a field of a laid-out fft, whose
 // content is overwritten). threads >= 1. False when FFTW cannot plan.
-bool plan_transforms(const int n[3], int threads, FieldTransforms& fft, double* work);
+bool plan_transforms(int threads, FieldTransforms& fft, double* work);
 void destroy_transforms(FieldTransforms& fft);
 
 // In place on any work field: forward gives the unnormalized half spectrum,

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
-#include <cstdio>
-#include <cstdlib>
 
 // The step's unknown is the compatible strain increment field in the space
 //   W = compatible periodic fluctuations + uniform strains on the held slots,
@@ -31,9 +29,10 @@ struct FieldSolver {
     long nvox = 0;
     FieldTransforms fft;
     RotatedFrequencies freq;
-    double* r = nullptr;  // CG residual, then the right-hand side: padded work fields
-    double* p = nullptr;  // search direction
-    double* q = nullptr;  // A p, transformed in place
+    double* block = nullptr;  // the three work fields (padded, fft.h):
+    double* r = nullptr;      // CG residual, first the right-hand side
+    double* p = nullptr;      // search direction
+    double* q = nullptr;      // A p, transformed in place
     std::vector<double> tangent;  // the law's, 36 per voxel, component after component
     std::vector<double> packed;   // its symmetric part, 21 per voxel, voxel after voxel
 };
@@ -105,11 +104,22 @@ ReferenceMedium pack_tangent(FieldSolver& s)
 // bound on the rms of the equilibrium residual it stands for.
 double largest_modulus(const ReferenceMedium& ref) { return std::max(3 * ref.lambda + 2 * ref.mu, 2 * ref.mu); }
 
-double c0_dot(const ReferenceMedium& ref, const double* a, const double* b)
+inline double c0_dot(double two_mu, double lambda, const double* a, const double* b)
 {
     double d = 0;
     for (int c = 0; c < 6; c++) d += a[c] * b[c];
-    return 2 * ref.mu * d + ref.lambda * (a[0] + a[1] + a[2]) * (b[0] + b[1] + b[2]);
+    return two_mu * d + lambda * (a[0] + a[1] + a[2]) * (b[0] + b[1] + b[2]);
+}
+
+// y = K x for a packed symmetric K.
+inline void packed_product(const double* k, const double* x, double* y)
+{
+    y[0] = k[0] * x[0] + k[1] * x[1] + k[2] * x[2] + k[3] * x[3] + k[4] * x[4] + k[5] * x[5];
+    y[1] = k[1] * x[0] + k[6] * x[1] + k[7] * x[2] + k[8] * x[3] + k[9] * x[4] + k[10] * x[5];
+    y[2] = k[2] * x[0] + k[7] * x[1] + k[11] * x[2] + k[12] * x[3] + k[13] * x[4] + k[14] * x[5];
+    y[3] = k[3] * x[0] + k[8] * x[1] + k[12] * x[2] + k[15] * x[3] + k[16] * x[4] + k[17] * x[5];
+    y[4] = k[4] * x[0] + k[9] * x[1] + k[13] * x[2] + k[16] * x[3] + k[18] * x[4] + k[19] * x[5];
+    y[5] = k[5] * x[0] + k[10] * x[1] + k[14] * x[2] + k[17] * x[3] + k[19] * x[4] + k[20] * x[5];
 }
 
 // p = r + beta p (p = r when beta is 0), q = K p; returns <p, K p>, which is
@@ -118,33 +128,38 @@ double direction_pass(FieldSolver& s, double beta)
 {
     const int n0 = s.fft.n[0], px = s.fft.padded_x;
     const long comp = s.fft.component, rows = rows_of(s.fft);
-    const double* packed = s.packed.data();
+    const double* __restrict packed = s.packed.data();
+    const double* __restrict r = s.r;
+    double* __restrict p = s.p;
+    double* __restrict q = s.q;
     double pkp = 0;
 #pragma omp parallel for schedule(static) num_threads(s.threads) reduction(+ : pkp)
     for (long row = 0; row < rows; row++)
         for (int x = 0; x < n0; x++) {
             const long w = row * px + x;
-            const double* k = packed + packed_size * (row * n0 + x);
-            double pv[6];
+            double pv[6], qv[6];
+            for (int c = 0; c < 6; c++) pv[c] = r[c * comp + w];
+            if (beta != 0)
+                for (int c = 0; c < 6; c++) pv[c] += beta * p[c * comp + w];
+            packed_product(packed + packed_size * (row * n0 + x), pv, qv);
             for (int c = 0; c < 6; c++) {
-                pv[c] = beta == 0 ? s.r[c * comp + w] : s.r[c * comp + w] + beta * s.p[c * comp + w];
-                s.p[c * comp + w] = pv[c];
-            }
-            for (int i = 0; i < 6; i++) {
-                double sum = 0;
-                for (int j = 0; j < 6; j++) sum += k[upper(i, j)] * pv[j];
-                s.q[i * comp + w] = sum;
-                pkp += pv[i] * sum;
+                p[c * comp + w] = pv[c];
+                q[c * comp + w] = qv[c];
+                pkp += pv[c] * qv[c];
             }
         }
     return pkp / s.nvox;
 }
 
 // dstrn += alpha p, r -= alpha q; returns <r, r>_C0.
-double update_pass(FieldSolver& s, const ReferenceMedium& ref, double alpha, double* dstrn)
+double update_pass(FieldSolver& s, const ReferenceMedium& ref, double alpha, double* __restrict dstrn)
 {
     const int n0 = s.fft.n[0], px = s.fft.padded_x;
     const long comp = s.fft.component, rows = rows_of(s.fft), nvox = s.nvox;
+    const double* __restrict p = s.p;
+    const double* __restrict q = s.q;
+    double* __restrict r = s.r;
+    const double two_mu = 2 * ref.mu, lambda = ref.lambda;
     double rr = 0;
 #pragma omp parallel for schedule(static) num_threads(s.threads) reduction(+ : rr)
     for (long row = 0; row < rows; row++)
@@ -152,10 +167,11 @@ double update_pass(FieldSolver& s, const ReferenceMedium& ref, double alpha, dou
             const long w = row * px + x, v = row * n0 + x;
             double rv[6];
             for (int c = 0; c < 6; c++) {
-                dstrn[c * nvox + v] += alpha * s.p[c * comp + w];
-                rv[c] = s.r[c * comp + w] -= alpha * s.q[c * comp + w];
+                dstrn[c * nvox + v] += alpha * p[c * comp + w];
+                rv[c] = r[c * comp + w] - alpha * q[c * comp + w];
+                r[c * comp + w] = rv[c];
             }
-            rr += c0_dot(ref, rv, rv);
+            rr += c0_dot(two_mu, lambda, rv, rv);
         }
     return rr / nvox;
 }
@@ -164,13 +180,15 @@ double residual_pass(const FieldSolver& s, const ReferenceMedium& ref)
 {
     const int n0 = s.fft.n[0], px = s.fft.padded_x;
     const long comp = s.fft.component, rows = rows_of(s.fft);
+    const double* __restrict r = s.r;
+    const double two_mu = 2 * ref.mu, lambda = ref.lambda;
     double rr = 0;
 #pragma omp parallel for schedule(static) num_threads(s.threads) reduction(+ : rr)
     for (long row = 0; row < rows; row++)
         for (int x = 0; x < n0; x++) {
             double rv[6];
-            for (int c = 0; c < 6; c++) rv[c] = s.r[c * comp + row * px + x];
-            rr += c0_dot(ref, rv, rv);
+            for (int c = 0; c < 6; c++) rv[c] = r[c * comp + row * px + x];
+            rr += c0_dot(two_mu, lambda, rv, rv);
         }
     return rr / s.nvox;
 }
@@ -220,16 +238,20 @@ Residual measure_residual(FieldSolver& s, const MeanControl& control, const doub
     measure_stress(s.fft, s.freq, s.r, m);
     Residual res;
     res.equilibrium = std::sqrt(std::max(m.compatible_mean_square, 0.0));
-    double mean2 = 0, held2 = 0;
+    double mean2 = 0, held2 = 0, target2 = 0;
     for (int c = 0; c < 6; c++) {
         mean2 += m.mean[c] * m.mean[c];
-        if (control.held[c]) held2 += (m.mean[c] - control.target[c]) * (m.mean[c] - control.target[c]);
+        if (!control.held[c]) continue;
+        held2 += (m.mean[c] - control.target[c]) * (m.mean[c] - control.target[c]);
+        target2 += control.target[c] * control.target[c];
     }
     res.held = std::sqrt(held2);
+    // The held targets are mean stresses of the converged step, so they count
+    // from the first iterate on (a creep step from rest starts unstressed).
     // Where the mean stress is small beside the stresses of the field (a cell
     // unloaded through zero holds residual stresses) a tenth of the field's
     // rms judges equilibrium instead; an unstressed cell is converged.
-    res.scale = std::max(std::sqrt(mean2), 0.1 * std::sqrt(m.mean_square));
+    res.scale = std::max({std::sqrt(mean2), std::sqrt(target2), 0.1 * std::sqrt(m.mean_square)});
     return res;
 }
 
@@ -273,12 +295,16 @@ FieldSolver* create_solver(const int n[3], const SolverOptions& options)
     s->options = options;
     s->threads = options.threads > 0 ? options.threads : omp_get_num_procs();
     s->nvox = static_cast<long>(n[0]) * n[1] * n[2];
-    s->fft.padded_x = 2 * (n[0] / 2 + 1);
-    s->fft.component = static_cast<long>(s->fft.padded_x) * n[1] * n[2];
-    s->r = alloc_work_field(s->fft);
-    s->p = alloc_work_field(s->fft);
-    s->q = alloc_work_field(s->fft);
-    if (!s->r || !s->p || !s->q || !plan_transforms(n, s->threads, s->fft, s->q)) {
+    layout_transforms(n, s->fft);
+    s->block = alloc_work_fields(s->fft, 3);
+    if (!s->block) {
+        destroy_solver(s);
+        return nullptr;
+    }
+    s->r = s->block;
+    s->p = s->block + field_stride(s->fft);
+    s->q = s->block + 2 * field_stride(s->fft);
+    if (!plan_transforms(s->threads, s->fft, s->q)) {
         destroy_solver(s);
         return nullptr;
     }
@@ -292,9 +318,7 @@ void destroy_solver(FieldSolver* solver)
 {
     if (!solver) return;
     destroy_transforms(solver->fft);
-    free_work_field(solver->r);
-    free_work_field(solver->p);
-    free_work_field(solver->q);
+    free_work_fields(solver->block);
     delete solver;
 }
 
@@ -317,11 +341,12 @@ StepReport solve_step(FieldSolver* s, const VoxelLaw& law, const MeanControl& co
         inverse_transform(s->fft, s->r);
         ZeroFrequency homogeneous = zero;
         for (double& t : homogeneous.target) t = 0;
-        // Solved to half the tolerance, so that the linearization error of a
-        // step that starts close (the usual case) leaves it converged.
-        report.cg += conjugate_gradients(*s, ref, homogeneous, 0.5 * tol * res.scale, dstrn);
+        // Solved to the tolerance: the bound on the equilibrium residual that
+        // stops the iterations is 2 to 4 times the residual itself, which
+        // leaves room for the linearization error of a step that starts
+        // close (the usual case), so one Newton iteration converges it.
+        report.cg += conjugate_gradients(*s, ref, homogeneous, tol * res.scale, dstrn);
         report.newton++;
-        if (getenv("FF_TRACE")) fprintf(stderr, "newton %d cg %d res %g %g scale %g ref %g %g\n", report.newton, report.cg, res.equilibrium, res.held, res.scale, ref.lambda, ref.mu);
         if (!law(dstrn, strs, s->tangent.data())) return report;
         res = measure_residual(*s, control, strs);
         report.residual = res.scale > 0 ? std::max(res.equilibrium, res.held) / res.scale : 0;

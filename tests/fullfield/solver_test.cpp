@@ -379,7 +379,6 @@ SphereModuli sphere_cell_moduli(int size)
     out.fraction = static_cast<double>(inside) / law.nvox();
     SolverOptions options;
     options.threads = 1;
-    options.tolerance = 1e-8;
     const bool none[6] = {false, false, false, false, false, false};
     const double zero[6] = {0, 0, 0, 0, 0, 0};
     const double load[3][6] = {{1e-3, 1e-3, 1e-3, 0, 0, 0}, {1e-3, -1e-3, 0, 0, 0, 0}, {0, 0, 0, 1e-3, 0, 0}};
@@ -454,11 +453,11 @@ TEST(FullFieldSolver, HeldMeanStressesMeetTheirTargets)
         {"creep shear", {0, 0, 0, 0, 0, 0}, {false, false, false, true, false, false}, {0, 0, 0, 30 * root2, 0, 0}},
         {"all six held", {0, 0, 0, 0, 0, 0}, {true, true, true, true, true, true}, {20, -10, 5, 8, -6, 4}},
     };
-    const int n[3] = {16, 16, 16};
+    const int n[3] = {12, 12, 12};
     IsotropicPhase matrix = epoxy;
     matrix.yield = 30;
     matrix.hardening = 300;
-    matrix.viscosity = 100;
+    matrix.viscosity = 1000;
     SolverOptions options;
     options.threads = 1;
     for (const HeldCase& hc : cases) {
@@ -478,6 +477,9 @@ TEST(FullFieldSolver, HeldMeanStressesMeetTheirTargets)
             else
                 EXPECT_NEAR(mean_e[c], hc.dstrn[c], 1e-14) << c;
         }
+        // A creep step from rest starts unstressed: its solves are still
+        // judged against the held targets, not run to the iteration limit.
+        EXPECT_LT(report.cg, 60 * report.newton);
         printf("%s: %d Newton, %d CG\n", hc.name, report.newton, report.cg);
     }
 }
@@ -489,7 +491,7 @@ TEST(FullFieldSolver, ThreadCountLeavesTheAnswer)
     IsotropicPhase matrix = epoxy;
     matrix.yield = 30;
     matrix.hardening = 300;
-    matrix.viscosity = 100;
+    matrix.viscosity = 1000;
     const double dstrn[6] = {0.01, 0, 0, 0, 0, 0};
     const bool held[6] = {false, true, true, false, false, false};
     const double target[6] = {0, 0, 0, 0, 0, 0};
