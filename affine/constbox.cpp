@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "flowlaws/flowlaws.h"
 #include "flowlaws/hardening_affine.h"
@@ -85,6 +86,37 @@ bool hooke_trial_is_elastic(const MATPROP* m, const double* strstn, double ptn, 
     if (t->ftr > 0) return false;
     elastic_result(t->strstr, ptn, pstrntn, strs, p, pstrn);
     return true;
+}
+
+// strs_tr = E_inf : (strn - pstrn)_tn + E_tilde : dstrn + decayed branch stresses
+void viscoelastic_predictor(const MATPROP* material, const STATE* tn, double dt, const double* dstrn, double* strs_tr)
+{
+    Mat6 E_inf, E_tilde;
+    E_inf_tilde(material, dt, E_inf, E_tilde);
+    double sum_si[6], sum_Sigma_Hj[6], strain_tn_ve[6], part[6];
+    compute_sum_exp_si(material, tn->Si, dt, sum_si);
+    compute_sum_exp_Sigma_Hj(material, tn->Sigma_Hj, dt, sum_Sigma_Hj);
+    addtens2(1, tn->strn, -1, tn->pstrn, strain_tn_ve);
+    contraction42(E_inf, strain_tn_ve, strs_tr);
+    contraction42(E_tilde, dstrn, part);
+    addtens2(1, strs_tr, 1, part, strs_tr);
+    addtens2(1, strs_tr, 1, sum_si, strs_tr);
+    addtens2(1, strs_tr, 1, sum_Sigma_Hj, strs_tr);
+}
+
+// Consistent tangent of a radial return whose predictor has the isotropic
+// moduli (G, K): with theta = strseq / strseqtr and q = d dp / d strseqtr,
+// C = 3K Ivol + 2G theta Idev + (4G/3)(1 - 3G q - theta) Ntr (x) Ntr.
+void radial_return_tangent(double G, double K, const double* strstr, double strseqtr, double strseq, double q,
+                           double** C)
+{
+    double Ntr[6];
+    flow_direction(strstr, strseqtr, Ntr);
+    const double theta = strseq / strseqtr;
+    isotropic_from_parts(2 * G * theta, 3 * K, C);
+    const double c = 4 * G / 3 * (1 - 3 * G * q - theta);
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++) C[i][j] += c * Ntr[i] * Ntr[j];
 }
 
 // Last three lines of the EVP and VEVP non-convergence report.
@@ -178,18 +210,8 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, double dt, const dou
     constexpr double tol = 1e-10;
     const double E = material->young, sy = material->yldstrs;
 
-    // strs_tr = E_inf : (strn - pstrn)_tn + E_tilde : dstrn + decayed branch stresses
-    Mat6 E_inf, E_tilde;
-    E_inf_tilde(material, dt, E_inf, E_tilde);
-    double sum_si[6], sum_Sigma_Hj[6], strain_tn_ve[6], part[6], strs_tr[6];
-    compute_sum_exp_si(material, tn->Si, dt, sum_si);
-    compute_sum_exp_Sigma_Hj(material, tn->Sigma_Hj, dt, sum_Sigma_Hj);
-    addtens2(1, tn->strn, -1, tn->pstrn, strain_tn_ve);
-    contraction42(E_inf, strain_tn_ve, strs_tr);
-    contraction42(E_tilde, dstrn, part);
-    addtens2(1, strs_tr, 1, part, strs_tr);
-    addtens2(1, strs_tr, 1, sum_si, strs_tr);
-    addtens2(1, strs_tr, 1, sum_Sigma_Hj, strs_tr);
+    double strs_tr[6];
+    viscoelastic_predictor(material, tn, dt, dstrn, strs_tr);
 
     const double strseq_tr = vonmises(strs_tr);
     double R, dRdp;
@@ -228,4 +250,38 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, double dt, const dou
     }
     radial_return(strseq, Ntr, strs_tr, *p - tn->p, tn->pstrn, strs, pstrn);
     return 1;
+}
+
+void constbox_tangent(const MATPROP* material, const STATE* tn, double dt, const double* dstrn, const double* strs,
+                      double p, double** C)
+{
+    const bool vevp = std::strcmp(material->behavior, "VEVP") == 0;
+    double G, K, strstr[6];
+    if (vevp) {
+        G_tilde(material, dt, &G);
+        K_tilde(material, dt, &K);
+        viscoelastic_predictor(material, tn, dt, dstrn, strstr);
+    } else {
+        G = shear_modulus(material);
+        K = material->young / (3 * (1 - 2 * material->nu));
+        elastic_predictor(material, tn->strs, dstrn, strstr);
+    }
+    // Elastic, or a flow that did not move p (gv = 0): the predictor's moduli.
+    if (p == tn->p) {
+        isotropic_from_parts(2 * G, 3 * K, C);
+        return;
+    }
+    double q;
+    const double strseq = vonmises(strs);
+    if (!vevp && material->viscmodel == 0) {
+        double R, dRdp;
+        hardening(material, p, &R, &dRdp);
+        q = 1 / (3 * G + dRdp);
+    } else {
+        double gv, dgvdstrseq, dgvdp;
+        computevisc(strseq, p, material, &gv, &dgvdstrseq, &dgvdp);
+        q = dt * dgvdstrseq / (1 - dt * dgvdp + 3 * G * dt * dgvdstrseq);
+    }
+    const double strseqtr = vevp ? vonmises(strstr) : std::fmax(vonmises(strstr), 1e-6);
+    radial_return_tangent(G, K, strstr, strseqtr, strseq, q, C);
 }

@@ -12,3 +12,9 @@ int constbox_evp(const MATPROP* material, double dt, const double* strstn, doubl
                  double* strs, double* p, const double* pstrntn, double* pstrn);
 int constbox_vevp(const MATPROP* material, const STATE* tn, double dt, const double* dstrn, double* strs, double* p,
                   double* pstrn);
+
+// d strs / d dstrn of a converged step of the phase's law (the same inputs,
+// and the end stress strs and p it returned): the consistent tangent of the
+// radial return, or the predictor's moduli where the step stayed elastic.
+void constbox_tangent(const MATPROP* material, const STATE* tn, double dt, const double* dstrn, const double* strs,
+                      double p, double** C);

@@ -5,12 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "constbox.h"
 #include "global.h"
+#include "loading/last_step.h"
 #include "loading/loading.h"
 #include "loading/owned_state.h"
 #include "loading/stress_control.h"
 #include "io/progress.h"
+#include "flowlaws/point_law.h"
 #include "prony.h"
 #include "results.h"
 #include "state.h"
@@ -22,37 +23,17 @@
 // The composite driver evphomog is in homog_composite.cpp.
 
 namespace {
-bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
-
-enum class Law { ep, evp, vevp };
-
-Law law_of(const MATPROP* mat)
-{
-    if (is(mat->behavior, "VEVP")) return Law::vevp;
-    return mat->viscmodel != 0 ? Law::evp : Law::ep;
-}
-
-// One return mapping of the phase's law from the start state tn.
-int update(Law law, const MATPROP* mat, const STATE* tn, double dt, const double* dstrn, double* strs, double* p,
-           double* pstrn)
-{
-    if (law == Law::vevp) return constbox_vevp(mat, tn, dt, dstrn, strs, p, pstrn);
-    if (law == Law::evp) return constbox_evp(mat, dt, tn->strs, tn->p, dstrn, strs, p, tn->pstrn, pstrn);
-    return constbox_ep(mat, dt, tn->strs, tn->p, dstrn, strs, p, tn->pstrn, pstrn);
-}
-
 // Relaxation starts from the imposed strain, creep from the imposed stress,
 // each with its Hooke counterpart; every other history from rest. Prony
 // branches start loaded, or a relaxation would drop at once to the long-term
 // stress instead of relaxing.
-void initial_state(const MATPROP* mat, Law law, STATE* st)
+void initial_state(const MATPROP* mat, STATE* st)
 {
-    if (imposed_initial_state(mat->young, mat->nu, st->strn, st->strs) && law == Law::vevp)
+    if (imposed_initial_state(mat->young, mat->nu, st->strn, st->strs) && std::strcmp(mat->behavior, "VEVP") == 0)
         load_branches_instantly(mat, st->strn, st);
 }
 
 struct Step {
-    Law law;
     const MATPROP* mat;
     const STATE* tn;  // start of the step, read only
     STATE* tau;       // end of the step
@@ -61,16 +42,15 @@ struct Step {
     double dstrn[6];
 };
 
-// Slot 0 updates into the end state, slots 1 and 2 into scratch outputs.
+// Slot 0 steps the point into the end state, slots 1 and 2 into scratch
+// records.
 struct Solve {
     Step& s;
-    double strspert[2][6], pstrnpert[6], ppert;
+    OwnedState scratch[2];
     const double* operator()(const double* dstrn, int slot)
     {
-        double* strs = slot == 0 ? s.tau->strs : strspert[slot - 1];
-        double* p = slot == 0 ? &s.tau->p : &ppert;
-        double* pstrn = slot == 0 ? s.tau->pstrn : pstrnpert;
-        return update(s.law, s.mat, s.tn, s.dt, dstrn, strs, p, pstrn) ? strs : nullptr;
+        STATE* tau = slot == 0 ? s.tau : scratch[slot - 1].get();
+        return point_update(s.mat, s.tn, s.dt, dstrn, tau, nullptr) ? tau->strs : nullptr;
     }
 };
 
@@ -85,7 +65,7 @@ StepHalving halving(Step& s)
 
 void strain_driven_step(Step& s)
 {
-    Solve solve{s, {}, {}, 0};
+    Solve solve{s, {}};
     solve_until_success(std::ref(solve), halving(s), s.dstrn);
 }
 
@@ -94,30 +74,20 @@ void strain_driven_step(Step& s)
 // for the viscoelastic law.
 void stress_controlled_step(Step& s)
 {
-    const bool vevp = s.law == Law::vevp;
+    const bool vevp = std::strcmp(s.mat->behavior, "VEVP") == 0;
     const StressControl control = homogeneous_stress_control(0.01, vevp ? 100 : 50, vevp);
-    Solve solve{s, {}, {}, 0};
+    Solve solve{s, {}};
     stress_controlled_step(control, std::ref(solve), halving(s), s.dstrn);
-}
-
-// Completes the end state (strain, Prony branches) and makes it the next
-// start state.
-void finish_step(const Step& s, STATE* tn)
-{
-    addtens2(1, tn->strn, 1, s.dstrn, s.tau->strn);
-    advance_branch_stresses(s.mat, tn, s.dt, s.tau);
-    copystate(s.tau, tn);
 }
 
 }  // namespace
 
 void evpnohomog(const MATPROP* matrprop, const char* output_file)
 {
-    const Law law = law_of(matrprop);
     OwnedState start, end;
     STATE& matrtn = *start.get();
     STATE& matrtau = *end.get();
-    initial_state(matrprop, law, &matrtn);
+    initial_state(matrprop, &matrtn);
 
     const ResultFile result(output_file, "w");
     FILE* out = result.f;
@@ -127,10 +97,10 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
     const bool by_strain = strain_driven_loading();
     if (!by_strain && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
 
-    Step s{law, matrprop, &matrtn, &matrtau, 0.0, 0.0, {}};
+    Step s{matrprop, &matrtn, &matrtau, 0.0, 0.0, {}};
     Progress progress;
     progress_start(&progress, output_file, tf);
-    for (double tn = 0.0; tf - 1e-10 > tn;) {
+    for (double tn = 0.0; loading_remains(tn, tf, getdt());) {
         s.t = tn;
         s.dt = getdt();
         getdstrn(getstrnrate(tn), s.dt, matrprop->nu, s.dstrn);
@@ -138,7 +108,7 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
             strain_driven_step(s);
         else
             stress_controlled_step(s);
-        finish_step(s, &matrtn);
+        copystate(&matrtau, &matrtn);
         fprintres(out, tn + s.dt, &matrtn);
         tn += s.dt;
         progress_update(&progress, tn);

@@ -7,7 +7,9 @@
 #include "collocation.h"
 #include "global.h"
 #include "homog.h"
+#include "loading/last_step.h"
 #include "loading/loading.h"
+#include "loading/monotone_fall.h"
 #include "loading/stress_control.h"
 #include "io/progress.h"
 #include "loops.h"
@@ -64,14 +66,6 @@ void append_lines(const ResultFiles& files, const char* mode, double time, const
     std::fclose(f);
 }
 
-void warn_if_rate_independent(const MATPROP* mat, const char* name)
-{
-    if (!is(mat->behavior, "VEVP") && mat->viscmodel == 0)
-        std::printf("WARNING: the %s phase is elasto-plastic, but the affine scheme needs a viscoplastic law: the "
-                    "run will stop if that phase yields\n",
-                    name);
-}
-
 }  // namespace
 
 void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
@@ -112,8 +106,6 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
 
     const bool strain_control = strain_driven_loading();
     if (!strain_control && !stress_controlled_loading()) fatal("Bad choice of load parameter in input file\n");
-    warn_if_rate_independent(matrprop, "matrix");
-    warn_if_rate_independent(inclprop, "inclusion");
     check_collocation();
 
     double tn = 0, dt = 0;
@@ -146,24 +138,16 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     control.max_passes = 300;
     control.axial_share = 1e-6;
     control.central = false;
-    control.give_up = [&](double res, double toltensiontest) {
-        char report[1024];
-        std::snprintf(report, sizeof report,
-                      "\nFATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test in function "
-                      "evphomog in file homog \n Execution aborted at tau = %g \n Residu = %g; Tolerance = %g \n Part 1 "
-                      "of residu - fabs(macrotau.strs[0]): %g \n Part 2 of residu - fabs(macrotau.strs[1]): %g \n Part "
-                      "3 of residu - fabs(macrotau.strs[2]): %g \n\n",
-                      tn + dt, res, toltensiontest, std::fabs(macrotau.strs[0]), std::fabs(macrotau.strs[1]),
-                      std::fabs(macrotau.strs[2]));
-        return std::string(report);
-    };
     // The tangent of the macroscopic stress is carried from step to step.
     TangentMemory tangent;
+    RelaxationLog relaxations;
+    MonotoneFall fall;
+    monotone_fall_start(&fall);
 
     Progress progress;
     progress_start(&progress, "composite", tf);
     progress.after_marks = true;
-    while (tn < tf - 1e-10) {
+    while (loading_remains(tn, tf, getdt())) {
         dt = getdt();
         nominal_increment();
         std::printf(strain_control ? "[%g] " : "[%g]", tn + dt);
@@ -175,7 +159,7 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
             solve_until_success(solve, halving, dstrnmacro);
         } else {
             control.toltensiontest = 1e-10 + 1e-8 * std::fabs(macrotau.strs[0]);
-            stress_controlled_step(control, solve, halving, dstrnmacro, &tangent);
+            stress_controlled_step(control, solve, halving, dstrnmacro, &tangent, &relaxations);
         }
 
         advance_branch_stresses(matrprop, &matr.tn, dt, &matr.tau);
@@ -186,10 +170,13 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
         copystate(&incl.tau, &incl.tn);
         copystatemacro(&macrotau, &macrotn);
         append_lines(files, "a", tn + dt, &macrotn, &matr.tn, &incl.tn, false);
+        monotone_fall_step(&fall, tn + dt, macrotn.strs);
         tn = tn + dt;
         progress_update(&progress, tn);
     }
     progress_end(&progress);
+    report_relaxations(relaxations);
+    report_monotone_fall(fall);
 
     free_phase(&matr);
     free_phase(&incl);

@@ -217,7 +217,10 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
                STATEMACRO* macrotr, const STATE* inclt0, const STATE* matrt0, double*** lim,
                const double* const* lim1H, const STATE* incltn, STATE* incltr, const STATE* matrtn, STATE* matrtr)
 {
-    double toldstrn1 = 1e-10 + maxvectabs(dstrnmacro, 6) / 100000;
+    // 1e-8 of the increment, as in drevik: the stress control above asks 1e-8
+    // of the stress, which a looser inclusion increment would only meet by
+    // relaxing its tolerance.
+    double toldstrn1 = 1e-10 + maxvectabs(dstrnmacro, 6) / 1e8;
     double maxf = 2 * toldstrn1;
     double dstrn1[6], dstrn1tr[6], vardstrn1[6], dstrn1pert[6], corrdstrn1[6], f[6], dstrn1trpert1[6];
     Mat6 C, invC;

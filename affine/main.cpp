@@ -8,6 +8,7 @@
 #include "homog.h"
 #include "io/entry.h"
 #include "io/progress.h"
+#include "io/result_file.h"
 #include "loading/loading.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
@@ -17,6 +18,7 @@ namespace {
 const char usage[] =
     "Usage: halvorn [prefix]\n"
     "       halvorn --fields [prefix]\n"
+    "       halvorn --large-output [prefix]\n"
     "       halvorn --help | --version\n"
     "\n"
     "Mean-field homogenization of a two-phase composite, phases linearized by the\n"
@@ -30,6 +32,8 @@ const char usage[] =
     "  step of testtime.\n"
     "--fields lists every value read from prefix.dat (line, field, value) and\n"
     "  computes nothing.\n"
+    "--large-output lets a run write more than 10 GB of result files (it stops\n"
+    "  at input otherwise).\n"
     "\n"
     "The input file is described value by value in docs/input_reference.md of the\n"
     "sources (share/doc/mfh_composites/input_reference.md once installed).\n";
@@ -46,7 +50,9 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 {
     readinput(matrprop, inclprop);
     // Columns of the result tables: each phase file 23, the composite's 19.
-    warn_study_result_size(tf / getdt(), std::strcmp(homogenization, "on") == 0, 23, 19);
+    warn_study_result_size(tf / getdt(), std::strcmp(homogenization, "on") == 0, 23, 19,
+                          large_output_allowed);
+    open_study_result_files(filenameprefix, std::strcmp(homogenization, "on") == 0);
     if (std::strcmp(homogenization, "off") == 0) {
         runhomogeneous(matrprop, ".res", "Resolution of the homogeneous problem successfully achieved");
     } else if (std::strcmp(homogenization, "on") == 0) {

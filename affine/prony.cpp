@@ -29,14 +29,6 @@ double instantaneous(const double* moduli, int count)
     return s;
 }
 
-// dev_factor I_dev + vol_factor I_vol
-void isotropic_from_parts(double dev_factor, double vol_factor, double** out)
-{
-    Mat6 I_vol, I_dev;
-    compute_Ivol_Idev(I_vol, I_dev);
-    addtens4(dev_factor, I_dev, vol_factor, I_vol, out);
-}
-
 void decayed_sum(const double* const* branch, const double* times, int count, double dt, double* sum)
 {
     for (int k = 0; k < 6; k++) sum[k] = 0.0;
@@ -82,6 +74,14 @@ auto inverse_time()
 }
 
 }  // namespace
+
+void isotropic_from_parts(double dev_factor, double vol_factor, double** out)
+{
+    Mat6 I_vol, I_dev;
+    compute_Ivol_Idev(I_vol, I_dev);
+    addtens4(dev_factor, I_dev, vol_factor, I_vol, out);
+}
+
 
 void compute_Ivol_Idev(double** I_vol, double** I_dev)
 {

@@ -6,6 +6,8 @@
 #include "state.h"
 
 void compute_Ivol_Idev(double** I_vol, double** I_dev);
+// dev_factor I_dev + vol_factor I_vol
+void isotropic_from_parts(double dev_factor, double vol_factor, double** out);
 void G_tilde(const MATPROP* matr, double dt, double* sum);
 void K_tilde(const MATPROP* matr, double dt, double* sum);
 void E_inf_tilde(const MATPROP* matr, double dt, double** E_inf, double** E_tilde);

@@ -13,7 +13,9 @@
 #include "global.h"
 #include "io/checks.h"
 #include "io/input.h"
+#include "io/input_notes.h"
 #include "io/study_checks.h"
+#include "loading/loading.h"
 #include "loading/readloading.h"
 
 namespace {
@@ -168,6 +170,20 @@ std::string collocation_points_message()
 
 // Given collocation points are positive, or both 0 for the program to choose
 // them; a composite run stops here rather than after its phases alone.
+// The affine scheme linearizes each phase around its viscoplastic flow: a
+// rate-independent phase in a composite would stop the run in the flow law
+// the first time it yields, with its result files cut mid-run.
+static void checkviscouscomposite(const InputLog& log, const MATPROP* p, const char* phase)
+{
+    if (std::strcmp(p->behavior, "VEVP") == 0 || p->viscmodel != 0) return;
+    char message[512];
+    std::snprintf(message, sizeof message,
+                  "FATAL ERROR: the %s is elasto-plastic (viscmodel 0), which the affine scheme cannot linearize in "
+                  "a composite: give it a viscous law (viscmodel 1 to 4), or compute the composite with drevik\n",
+                  phase);
+    reject(log, named("viscmodel", phase), "1, 2, 3 or 4 in a composite", message);
+}
+
 static void checkcollocation(const InputLog& log)
 {
     if (s0 == 0 && sM == 0) return;
@@ -200,11 +216,15 @@ void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
     else
         setnumericaldefaults();
     check_study(log_of(in), homogenization, homogmodel, matr, incl, checkphase);
+    check_loading_times(log_of(in), history, strnrate, tf);
     max_nbrGi = matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi;
     max_nbrKj = matr->nbrKj > incl->nbrKj ? matr->nbrKj : incl->nbrKj;
     if (streq(homogenization, "on")) {
+        checkviscouscomposite(log_of(in), matr, "matrix");
+        checkviscouscomposite(log_of(in), incl, "inclusions");
         checkcollocation(log_of(in));
         warnelasticmismatch(matr, "matrix");
         warnelasticmismatch(incl, "inclusion");
     }
+    note_unused_values(log_of(in), history, strnrate, relaxation_creep_steps, relaxation_ramp_end);
 }

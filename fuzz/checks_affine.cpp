@@ -32,4 +32,7 @@ void check_input(const MATPROP* matr, const MATPROP* incl)
     FUZZ_CHECK(matr->young > 0 && matr->nu > -1 && matr->nu < 0.5 && matr->yldstrs > 0);
     if (is(homogenization, "on"))
         FUZZ_CHECK(incl->young > 0 && incl->nu > -1 && incl->nu < 0.5 && incl->v >= 0 && incl->v < 1 && incl->ar > 0);
+    // The affine scheme linearizes a viscous flow: no rate-independent phase in a composite.
+    if (is(homogenization, "on"))
+        for (const MATPROP* p : {matr, incl}) FUZZ_CHECK(is(p->behavior, "VEVP") || p->viscmodel != 0);
 }

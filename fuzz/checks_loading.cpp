@@ -3,6 +3,8 @@
 // against each program's global.h and matprop.h.
 #include "fuzz/checks_loading.h"
 
+#include <cmath>
+
 #include "fuzz/fuzz_support.h"
 #include "global.h"
 #include "io/input.h"
@@ -26,6 +28,8 @@ void check_shared_run_parameters()
                is(load, "shear_12"));
     FUZZ_CHECK(is(history, "relaxation") || zero(initstrn));
     FUZZ_CHECK(is(history, "creep") || zero(initstrs));
+    FUZZ_CHECK(tf > 0 && std::isfinite(tf));
+    FUZZ_CHECK(!(is(history, "monotonic") || is(history, "cyclic")) || (strnrate != 0 && std::isfinite(strnrate)));
 }
 
 void check_shared_phases(const MATPROP* matr, const MATPROP* incl)

@@ -20,14 +20,17 @@ std::vector<std::string> runs;
 namespace {
 
 // What the command line asks for: an answer (--help, --version), a listing of
-// the input (--fields), a refusal (another argument starting with '-'), or a run.
+// the input (--fields), a refusal (another argument starting with '-' than
+// --large-output after them), or a run.
 enum class Asked { answer, listing, refusal, run };
 
 Asked asked(const std::vector<std::string>& args)
 {
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h" || args[0] == "--version")) return Asked::answer;
     const bool listing = !args.empty() && args[0] == "--fields";
-    for (size_t i = listing ? 1 : 0; i < args.size(); i++)
+    size_t first = listing ? 1 : 0;
+    if (args.size() > first && args[first] == "--large-output") first++;
+    for (size_t i = first; i < args.size(); i++)
         if (!args[i].empty() && args[i][0] == '-') return Asked::refusal;
     return listing ? Asked::listing : Asked::run;
 }
@@ -36,6 +39,7 @@ Asked asked(const std::vector<std::string>& args)
 std::string prefix_of(std::vector<std::string> args)
 {
     if (!args.empty() && args[0] == "--fields") args.erase(args.begin());
+    if (!args.empty() && args[0] == "--large-output") args.erase(args.begin());
     if (args.empty()) return program_name;
     return args.size() == 1 ? args[0] : "";
 }

@@ -17,11 +17,12 @@ void reject(const InputLog& log, const std::string& what, const char* accepted, 
     const InputField* f = find_field(log, what);
     const std::string token = f ? f->token : "";
     const int line = f ? f->line : 0;
+    const std::string before = f ? readsofar(log.fields, static_cast<size_t>(f - log.fields->data())) : "";
     if (message)
-        fatal("%sIn the input file %s, %s must be %s, found '%.40s' (line %d)\n", message, log.file, what.c_str(),
-              accepted, token.c_str(), line);
-    fatal("FATAL ERROR: in the input file %s, %s must be %s, found '%.40s' (line %d)\n", log.file, what.c_str(),
-          accepted, token.c_str(), line);
+        fatal("%sIn the input file %s, %s must be %s, found '%.40s' (line %d)%s\n", message, log.file, what.c_str(),
+              accepted, token.c_str(), line, before.c_str());
+    fatal("FATAL ERROR: in the input file %s, %s must be %s, found '%.40s' (line %d)%s\n", log.file, what.c_str(),
+          accepted, token.c_str(), line, before.c_str());
 }
 
 void check_word(const InputLog& log, const std::string& what, const char* word,

@@ -1,5 +1,7 @@
 #include "io/input.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -20,11 +22,43 @@ int nextchar(InputFile& in)
     return c;
 }
 
+size_t logged(const InputFile& in) { return in.fields ? in.fields->size() : 0; }
+
 [[noreturn]] void badtoken(const InputFile& in, int line, const char* what, const char* expected,
                            const std::string& token)
 {
-    fatal("FATAL ERROR: in the input file %s, %s must be %s, found '%.*s' (line %d)\n", in.name, what, expected,
-          shown_token, token.c_str(), line);
+    fatal("FATAL ERROR: in the input file %s, %s must be %s, found '%.*s' (line %d)%s\n", in.name, what, expected,
+          shown_token, token.c_str(), line, readsofar(in.fields, logged(in)).c_str());
+}
+
+// The first word after a value on its line, the stream left where it was
+// (empty when the stream cannot be repositioned).
+std::string wordafter(InputFile& in)
+{
+    const long at = std::ftell(in.file);
+    if (at < 0) return "";
+    int c;
+    do
+        c = std::getc(in.file);
+    while (c == ' ' || c == '\t');
+    std::string word;
+    while (c != EOF && !std::isspace(c)) {
+        word += static_cast<char>(c);
+        c = std::getc(in.file);
+    }
+    std::clearerr(in.file);
+    std::fseek(in.file, at, SEEK_SET);
+    return word;
+}
+
+// "72 GPa": the number is read as 72 in the file's units, whatever the word says.
+void warnunitword(InputFile& in, int line, const char* what, const std::string& token)
+{
+    const std::string word = wordafter(in);
+    if (!isunitword(word)) return;
+    std::printf("WARNING: in the input file %s, %s = %.*s is followed by '%s' (line %d): values are read in the "
+                "file's units, those of the other values, and the word is a comment\n",
+                in.name, what, shown_token, token.c_str(), word.c_str(), line);
 }
 
 void logfield(InputFile& in, int line, const char* what, const std::string& token)
@@ -43,6 +77,7 @@ long readlong(InputFile& in, const char* what, int base, const char* expected)
         value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
         badtoken(in, line, what, expected, token);
     logfield(in, line, what, token);
+    warnunitword(in, line, what, token);
     return value;
 }
 
@@ -50,6 +85,10 @@ long readlong(InputFile& in, const char* what, int base, const char* expected)
 
 FILE* open_input_file(const char* filename)
 {
+    // A folder opens for reading but reads as an empty file.
+    struct stat st;
+    if (stat(filename, &st) == 0 && S_ISDIR(st.st_mode))
+        fatal("FATAL ERROR: the input file %s is a directory, not a file\n", filename);
     FILE* f = std::fopen(filename, "r");
     if (!f) fatal("\n The file %s cannot be opened, check that the file currently exists. \n", filename);
     return f;
@@ -65,7 +104,8 @@ InputReading::InputReading(const char* prefix, std::vector<InputField>* fields)
 
 void endoffile(const InputFile& in, const char* what)
 {
-    fatal("FATAL ERROR: the input file %s ends before %s\n", in.name, what);
+    fatal("FATAL ERROR: the input file %s ends before %s%s\n", in.name, what,
+          readsofar(in.fields, logged(in)).c_str());
 }
 
 bool skipline(InputFile& in)
@@ -107,8 +147,8 @@ void readword(InputFile& in, char* word, size_t size, const char* what)
     const int line = in.token_line;
     if (token.find('\0') != std::string::npos) badtoken(in, line, what, "a word of text", token);
     if (token.size() >= size)
-        fatal("FATAL ERROR: in the input file %s, %s must have at most %zu characters, found '%.*s...' (line %d)\n",
-              in.name, what, size - 1, shown_token, token.c_str(), line);
+        fatal("FATAL ERROR: in the input file %s, %s must have at most %zu characters, found '%.*s...' (line %d)%s\n",
+              in.name, what, size - 1, shown_token, token.c_str(), line, readsofar(in.fields, logged(in)).c_str());
     std::memcpy(word, token.c_str(), token.size() + 1);
     logfield(in, line, what, token);
 }
@@ -121,6 +161,7 @@ double readreal(InputFile& in, const char* what)
     const double value = std::strtod(token.c_str(), &end);
     if (end != token.c_str() + token.size()) badtoken(in, line, what, "a real number", token);
     logfield(in, line, what, token);
+    warnunitword(in, line, what, token);
     return value;
 }
 
@@ -131,9 +172,13 @@ int readint(InputFile& in, const char* what)
 
 void checkrange(const InputFile& in, const char* what, long value, long lowest, long highest)
 {
-    if (value < lowest || value > highest)
-        fatal("FATAL ERROR: in the input file %s, %s must be between %ld and %ld, found %ld (line %d)\n", in.name,
-              what, lowest, highest, value, in.line);
+    if (value < lowest || value > highest) {
+        // The value itself is the last one logged: the context is what came before it.
+        const size_t n = logged(in);
+        const bool last = n > 0 && in.fields->back().what == what;
+        fatal("FATAL ERROR: in the input file %s, %s must be between %ld and %ld, found %ld (line %d)%s\n", in.name,
+              what, lowest, highest, value, in.line, readsofar(in.fields, last ? n - 1 : n).c_str());
+    }
 }
 
 int readcount(InputFile& in, const char* what)
@@ -185,4 +230,24 @@ void readspectrum(InputFile& in, const char* phase, const SpectrumNames& names, 
 void printfields(FILE* out, const std::vector<InputField>& fields)
 {
     for (const InputField& f : fields) std::fprintf(out, "%d\t%s\t%s\n", f.line, f.what.c_str(), f.token.c_str());
+}
+
+std::string readsofar(const std::vector<InputField>* fields, size_t end)
+{
+    if (!fields || end == 0 || end > fields->size()) return "";
+    std::string text = "\n  read so far: ";
+    const size_t first = end >= 2 ? end - 2 : 0;
+    for (size_t i = first; i < end; i++) {
+        const InputField& f = (*fields)[i];
+        if (i > first) text += ", ";
+        text += f.what + " = " + f.token.substr(0, shown_token) + " (line " + std::to_string(f.line) + ")";
+    }
+    return text;
+}
+
+bool isunitword(const std::string& word)
+{
+    for (const char* unit : {"GPa", "MPa", "kPa", "Pa", "s", "%"})
+        if (word == unit) return true;
+    return false;
 }

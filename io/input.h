@@ -87,3 +87,12 @@ void readspectrum(InputFile& in, const char* phase, const SpectrumNames& names, 
 
 // The values read so far, one per line: line number, what, token (tab-separated).
 void printfields(FILE* out, const std::vector<InputField>& fields);
+
+// "\n  read so far: nu of the matrix = 0.35 (line 12), yldstrs of the matrix =
+// 30 (line 13)", a line to follow a message: the two values logged before
+// fields[end], so that a stop on a shifted file shows where it shifted. Empty
+// when nothing was read before.
+std::string readsofar(const std::vector<InputField>* fields, size_t end);
+
+// Words that name a unit; after a value they are a comment.
+bool isunitword(const std::string& word);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "tensor/fatal.h"
+
 namespace {
 
 double seconds_between(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
@@ -26,10 +28,12 @@ void progress_update(Progress* p, double t)
 {
     if (!p->shown) return;
     const auto now = std::chrono::steady_clock::now();
-    if (seconds_between(p->last, now) < progress_period) return;
+    // Step marks printed since the last redraw would make the line wrap and
+    // scroll: after them the line is redrawn at every step.
+    if (!p->after_marks && seconds_between(p->last, now) < progress_period) return;
     p->last = now;
     const double percent = p->tf > 0 ? 100 * t / p->tf : 100;
-    std::printf("%s... %s: %.0f %% of the loading, %.1f s elapsed\n", p->after_marks ? "\n" : "", p->label, percent,
+    std::printf("%s... %s: %.0f %% of the loading (t = %g), %.1f s elapsed", progress_redraw, p->label, percent, t,
                 seconds_between(p->start, now));
     std::fflush(stdout);
 }
@@ -37,7 +41,7 @@ void progress_update(Progress* p, double t)
 void progress_end(Progress* p)
 {
     if (!p->shown) return;
-    std::printf("%s... %s: done in %.1f s\n", p->after_marks ? "\n" : "", p->label,
+    std::printf("%s... %s: done in %.1f s\n", progress_redraw, p->label,
                 seconds_between(p->start, std::chrono::steady_clock::now()));
     std::fflush(stdout);
 }
@@ -51,18 +55,24 @@ double result_bytes(double steps, std::initializer_list<int> columns_per_file)
     return (steps + 1) * per_step;
 }
 
-void warn_result_size(double bytes, double steps)
+void warn_result_size(double bytes, double steps, bool large_output)
 {
+    if (bytes > result_size_limit && !large_output)
+        fatal("FATAL ERROR: this run would write about %.1f GB of result files (%.0f steps), more than %.0f GB: "
+              "lower nbrtimesteps, or give --large-output to write them all the same\n",
+              bytes / 1e9, steps, result_size_limit / 1e9);
     if (bytes > 1e9)
-        std::printf("WARNING: this run will write about %.1f GB of result files (%.0f steps); lower nbrtimesteps "
-                    "for smaller files\n",
-                    bytes / 1e9, steps);
+        std::fprintf(isatty(STDOUT_FILENO) == 1 ? stdout : stderr,
+                     "WARNING: this run will write about %.1f GB of result files (%.0f steps); lower nbrtimesteps "
+                     "for smaller files\n",
+                     bytes / 1e9, steps);
 }
 
-void warn_study_result_size(double steps, bool composite, int phase_columns, int composite_columns)
+void warn_study_result_size(double steps, bool composite, int phase_columns, int composite_columns,
+                            bool large_output)
 {
     const double bytes =
         composite ? result_bytes(steps, {phase_columns, phase_columns, composite_columns, phase_columns, phase_columns})
                   : result_bytes(steps, {phase_columns});
-    warn_result_size(bytes, steps);
+    warn_result_size(bytes, steps, large_output);
 }

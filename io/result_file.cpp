@@ -1,6 +1,11 @@
 #include "io/result_file.h"
 
+#include <unistd.h>
+
 #include <charconv>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "tensor/fatal.h"
 #include "tensor/tensor.h"
@@ -10,6 +15,26 @@ FILE* open_result_file(const char* name, const char* mode)
     FILE* f = std::fopen(name, mode);
     if (f == nullptr) fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", name);
     return f;
+}
+
+void open_study_result_files(const char* prefix, bool composite)
+{
+    const std::vector<const char*> suffixes =
+        composite ? std::vector<const char*>{"_mtxonly.res", "_iclonly.res", "_macro.res", "_inmtx.res", "_inicl.res"}
+                  : std::vector<const char*>{".res"};
+    std::vector<std::string> created;
+    for (const char* suffix : suffixes) {
+        const std::string name = std::string(prefix) + suffix;
+        const bool existed = access(name.c_str(), F_OK) == 0;
+        // Appending leaves a file that exists as it is until its run empties it.
+        if (FILE* f = std::fopen(name.c_str(), "a")) {
+            std::fclose(f);
+            if (!existed) created.push_back(name);
+            continue;
+        }
+        for (const std::string& made : created) std::remove(made.c_str());
+        fatal("FATAL ERROR: the result file %s cannot be opened for writing\n", name.c_str());
+    }
 }
 
 // std::to_chars in scientific form with 6 decimals writes the correctly

@@ -8,6 +8,12 @@
 // through a file it could not open.
 FILE* open_result_file(const char* name, const char* mode);
 
+// Opens every result file of a study before any is written: prefix.res
+// alone, or with composite the five of a composite study. A name that cannot
+// be opened stops the run as open_result_file does, and the files this call
+// created for the others are removed again: the study leaves nothing behind.
+void open_study_result_files(const char* prefix, bool composite);
+
 // The values as "%e" prints them, tab-separated, then line_end ("\n", or "  \n" where a
 // table's lines end in two blanks).
 void write_line(FILE* pfile, const double* values, int count, const char* line_end);

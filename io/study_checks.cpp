@@ -81,3 +81,11 @@ void check_inclusions(const InputLog& log, const char* homogmodel, double v, dou
                "FATAL ERROR: three_phases homog. model needs a nonzero volume fraction of inclusions in "
                "compute_strain_concentr in ombrel\n");
 }
+
+void check_loading_times(const InputLog& log, const char* history, double strnrate, double tf)
+{
+    check_interval(log, "tf", tf, positive, "positive", nullptr);
+    const bool rate_driven = std::strcmp(history, "monotonic") == 0 || std::strcmp(history, "cyclic") == 0;
+    if (rate_driven && !(std::fabs(strnrate) > 0 && std::fabs(strnrate) < no_bound))
+        reject(log, "strnrate", "nonzero under a monotonic or cyclic history", nullptr);
+}

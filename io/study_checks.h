@@ -49,3 +49,7 @@ void check_study(const InputLog& log, const char* homogenization, const char* ho
     checkphase(log, incl, "inclusions");
     check_inclusions(log, homogmodel, incl->v, incl->ar, incl->orient[1]);
 }
+
+// The end of the loading must be positive and finite, and a monotonic or
+// cyclic history needs a rate to load with (a negative one compresses).
+void check_loading_times(const InputLog& log, const char* history, double strnrate, double tf);

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "global.h"
+#include "loading/load_mode.h"
 #include "tensor/fatal.h"
-#include "tensor/tensor.h"
 
 namespace {
 bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
@@ -36,8 +36,6 @@ double cyclic_rate(double tn)
     return 0.0;
 }
 
-// Relaxation strains during the first 10 time units (absolute), then holds.
-constexpr double relaxation_ramp_end = 10.0;
 // Creep only needs a trial rate: the stress control corrects the increment.
 constexpr double creep_trial_rate = 2e-5;
 }  // namespace
@@ -60,20 +58,7 @@ double getstrnrate(double tn)
 
 void getdstrn(double strnrate, double dt, double nu, double* dstrn)
 {
-    const double a = strnrate * dt;
-    double e[6] = {0, 0, 0, 0, 0, 0};
-    if (is(load, "strain")) {
-        e[0] = a, e[1] = -a / 2, e[2] = -a / 2;
-    } else if (is(load, "uniaxial_1")) {
-        e[0] = a, e[1] = -nu * a, e[2] = -nu * a;
-    } else if (is(load, "biaxial1_2")) {
-        e[0] = a, e[1] = a / strnratio, e[2] = -nu * a;
-    } else if (is(load, "triaxial")) {
-        e[0] = a, e[1] = a, e[2] = a;
-    } else if (is(load, "shear_12")) {
-        e[3] = root2 * a;
-    } else {
-        fatal("FATAL ERROR: Bad choice of load parameter in inputfile\n");
-    }
-    copyvect(e, dstrn, 6);
+    const LoadMode* mode = current_load_mode();
+    if (!mode) fatal("FATAL ERROR: Bad choice of load parameter in inputfile\n");
+    pattern_strain(mode->trial, strnrate * dt, nu, dstrn);
 }

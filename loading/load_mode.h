@@ -17,6 +17,9 @@ struct LoadMode {
     const char* word;
     StrainPattern trial;  // trial increment per unit of strnrate dt
     bool held[6];         // mean stress slots held at zero outside creep
+    // Outside creep, whether the step runs under the stress control at all
+    // ("triaxial" does, holding nothing); the others are strain driven.
+    bool controlled;
     // Creep prescribes the stress slots held_in_creep at initstrs; a mode that
     // creep cannot prescribe stops the reader with creep_refusal.
     bool creep_allowed;
@@ -39,5 +42,6 @@ void pattern_strain(const StrainPattern& pattern, double a, double nu, double* e
 
 // The mean stress slots the current loading holds (mode and history), and the
 // value each is held at: initstrs under creep, zero otherwise. False when the
-// run parameter `load` names no mode or creep cannot prescribe it.
+// run parameter `load` names no mode or creep cannot prescribe it. (A caller
+// that controls the stress itself, as the full-field solver, needs only this.)
 bool held_stress(bool* held, double* target);

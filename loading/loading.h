@@ -4,6 +4,9 @@
 // parameters of this program's global.h.
 #pragma once
 
+// A relaxation history applies strnrate up to this time (absolute), then holds the strain.
+constexpr double relaxation_ramp_end = 10.0;
+
 double getdt();
 double getstrnrate(double tn);
 void getdstrn(double strnrate, double dt, double nu, double* dstrn);

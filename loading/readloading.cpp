@@ -6,16 +6,12 @@
 
 #include "global.h"
 #include "io/checks.h"
+#include "loading/load_mode.h"
 #include "tensor/tensor.h"
 
 namespace {
 
 bool streq(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-
-bool isoneof(const char* word, const char* a, const char* b, const char* c, const char* d = "")
-{
-    return streq(word, a) || streq(word, b) || streq(word, c) || (*d && streq(word, d));
-}
 
 // The words of the loading programme, each with the message of the first
 // function that would otherwise meet it during the run.
@@ -25,50 +21,29 @@ void checkloadingwords(const InputFile& in)
                "FATAL ERROR: Bad choice of loadin history in input file\n");
     check_word(log_of(in), "load", load, {"strain", "uniaxial_1", "biaxial1_2", "triaxial", "shear_12"},
                "Bad choice of load parameter in input file\n");
-    if (streq(history, "creep") && streq(load, "biaxial1_2"))
+    const LoadMode* mode = current_load_mode();
+    if (streq(history, "creep") && !mode->creep_allowed)
         reject(log_of(in), "load", "'uniaxial_1', 'triaxial' or 'shear_12' under a creep history",
-               "FATAL ERROR: Incompatible parameters: creep history with biaxial1_2\n");
-    if (streq(history, "creep") && streq(load, "strain"))
-        reject(log_of(in), "load", "'uniaxial_1', 'triaxial' or 'shear_12' under a creep history",
-               "FATAL ERROR: Bad choice of loading parameter - Program exited in function resuniax in ombrel\n");
+               mode->creep_refusal);
 }
 
-// The seven (history, load) pairs whose initial-value line holds a number.
+// The (history, load) pairs whose initial-value line holds a number.
 bool hasinitialvalue()
 {
-    if (streq(history, "relaxation")) return isoneof(load, "strain", "uniaxial_1", "biaxial1_2", "shear_12");
-    if (streq(history, "creep")) return isoneof(load, "uniaxial_1", "triaxial", "shear_12");
+    const LoadMode* mode = current_load_mode();
+    if (streq(history, "relaxation")) return mode->relaxation_value;
+    if (streq(history, "creep")) return mode->creep_allowed;
     return false;
 }
 
-// Shear inputs are tensor components, stored with the factor root2. The
-// pure-strain relaxation uses a fixed contraction 0.45, not nu.
+// Shear inputs are tensor components, stored with the factor root2.
 void setinitialvalue(double value, double nu)
 {
-    const double e = value;
-    const double s = value;
+    const LoadMode* mode = current_load_mode();
     if (streq(history, "relaxation")) {
-        if (streq(load, "strain")) {
-            initstrn[0] = e;
-            initstrn[1] = initstrn[2] = -0.45 * e;
-        } else if (streq(load, "uniaxial_1")) {
-            initstrn[0] = e;
-            initstrn[1] = initstrn[2] = -nu * e;
-        } else if (streq(load, "biaxial1_2")) {
-            initstrn[0] = e;
-            initstrn[1] = e / strnratio;
-            initstrn[2] = -nu * e;
-        } else {
-            initstrn[3] = root2 * e;
-        }
+        pattern_strain(mode->relaxation_strain, value, nu, initstrn);
     } else {
-        if (streq(load, "uniaxial_1")) {
-            initstrs[0] = s;
-        } else if (streq(load, "triaxial")) {
-            initstrs[0] = initstrs[1] = initstrs[2] = s;
-        } else {
-            initstrs[3] = root2 * s;
-        }
+        for (int k = 0; k < 6; k++) initstrs[k] = mode->creep_stress[k] != 0 ? value * mode->creep_stress[k] : 0.0;
     }
 }
 

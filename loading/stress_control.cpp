@@ -75,11 +75,18 @@ StressControl homogeneous_stress_control(double toltensiontest, int max_passes, 
     control.max_passes = max_passes;
     control.axial_share = 1e-5;
     control.central = central;
-    control.give_up = [](double, double) {
-        return std::string("FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of "
-                           "function evpnohog in homog\n");
-    };
     return control;
+}
+
+double stress_control_bound(const double* strs) { return 1e-4 * maxvectabs(strs, 6) + 1e-6; }
+
+void report_relaxations(const RelaxationLog& log)
+{
+    if (log.steps == 0) return;
+    std::printf("\nWARNING: the stress control relaxed its tolerance in %d steps; the largest tolerance used was %g "
+                "against a bound of %g there (1e-4 of the largest stress component + 1e-6) [Unit of stress as in "
+                "input file]\n",
+                log.steps, log.largest, log.bound_there);
 }
 
 const double* solve_until_success(const StepSolve& solve, const StepHalving& halve, const double* dstrn)
@@ -90,46 +97,68 @@ const double* solve_until_success(const StepSolve& solve, const StepHalving& hal
 }
 
 void stress_controlled_step(const StressControl& control, const StepSolve& solve, const StepHalving& halve,
-                            double* dstrn, TangentMemory* memory)
+                            double* dstrn, TangentMemory* memory, RelaxationLog* log)
 {
     TangentMemory own;
     TangentMemory& tangent = memory ? *memory : own;
     PreviousPass previous;
-    // A halved step starts its passes afresh: the last pass belongs to the longer step.
+    double toltensiontest = control.toltensiontest;
+    int m = 0;
+    // A halved step starts its passes afresh: the last pass, the relaxed
+    // tolerance and the pass count belong to the longer step.
     const StepHalving halve_afresh = [&] {
         previous.known = false;
+        toltensiontest = control.toltensiontest;
+        m = 0;
         halve();
     };
-    double toltensiontest = control.toltensiontest;
-    double res = 1e6;
     double corrstrn[6];
-    for (int m = 0; res > toltensiontest; m++) {
+    for (;;) {
         const double* strs = solve_until_success(solve, halve_afresh, dstrn);
-        res = resuniax(strs);
-        if (res > toltensiontest) {
-            // The perturbed solves write their own records: strs stays valid.
-            bool tangent_ok = true;
-            if (memory && previous.known && res <= 0.5 * previous.res)
-                broyden_update(dstrn, previous.dstrn, strs, previous.strs, tangent.C);
-            else if (!memory || !tangent.known || previous.known)
-                tangent_ok = measure_tangent(control, solve, dstrn, strs, tangent.C);
-            tangent.known = tangent_ok;
-            if (tangent_ok) {
-                copyvect(dstrn, previous.dstrn, 6);
-                copyvect(strs, previous.strs, 6);
-                previous.res = res;
-                previous.known = true;
-                corruniax(strs, tangent.C, corrstrn);
-                addtens2(1, dstrn, 1, corrstrn, dstrn);
-            } else {
-                halve_afresh();  // no usable tangent: retry the step shorter
+        const double res = resuniax(strs);
+        const double bound = stress_control_bound(strs);
+        const double tol = std::fmin(toltensiontest, bound);
+        if (res <= tol) {
+            if (log && toltensiontest > control.toltensiontest) {
+                log->steps++;
+                if (tol > log->largest) {
+                    log->largest = tol;
+                    log->bound_there = bound;
+                }
             }
+            return;
         }
+        // The perturbed solves write their own records: strs stays valid.
+        bool tangent_ok = true;
+        if (memory && previous.known && res <= 0.5 * previous.res)
+            broyden_update(dstrn, previous.dstrn, strs, previous.strs, tangent.C);
+        else if (!memory || !tangent.known || previous.known)
+            tangent_ok = measure_tangent(control, solve, dstrn, strs, tangent.C);
+        tangent.known = tangent_ok;
+        if (!tangent_ok) {
+            halve_afresh();  // no usable tangent: retry the step shorter
+            continue;
+        }
+        copyvect(dstrn, previous.dstrn, 6);
+        copyvect(strs, previous.strs, 6);
+        previous.res = res;
+        previous.known = true;
+        corruniax(strs, tangent.C, corrstrn);
+        addtens2(1, dstrn, 1, corrstrn, dstrn);
         if (control.relax_every > 0 && (m + 1) % control.relax_every == 0) {
+            // Once at the bound, a further relaxation could only be a looser answer.
+            if (toltensiontest >= bound) {
+                halve_afresh();
+                continue;
+            }
             toltensiontest *= 10;
-            std::printf(control.relax_message, toltensiontest);
+            std::printf(control.relax_message, std::fmin(toltensiontest, bound));
         }
-        if (m > control.max_passes) fatal("%s", control.give_up(res, toltensiontest).c_str());
+        if (m > control.max_passes) {
+            halve_afresh();
+            continue;
+        }
+        m++;
     }
 }
 

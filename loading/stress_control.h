@@ -2,12 +2,12 @@
 // two programs: Newton passes on the macroscopic strain increment until the
 // prescribed stress components are met, with a tangent measured by finite
 // differences of the driver's own solve (only the columns the correction
-// reads), and the halving of a step whose solve fails. What differs between
-// the drivers is one record of constants and the solve they pass in.
+// reads), and the halving of a step whose solve fails or whose stress control
+// cannot meet its bound. What differs between the drivers is one record of
+// constants and the solve they pass in.
 #pragma once
 
 #include <functional>
-#include <string>
 
 #include "tensor/matrix.h"
 
@@ -25,13 +25,30 @@ struct StressControl {
     double toltensiontest;      // tolerance on the residual of resuniax, stress unit of the input
     int relax_every;            // tolerance times 10 after every so many passes; 0: never
     const char* relax_message;  // printf format with the new tolerance
-    int max_passes;             // fatal once the pass counter exceeds it
+    int max_passes;             // the step is halved once the pass counter exceeds it
     double axial_share;         // perturbation of slot c: 0.001 dstrn[c] + axial_share dstrn[0] + 1e-10
     bool central;               // central differences (two solves per column), else forward
-    // The fatal message of a stress control that does not converge, from the
-    // residual and the tolerance reached.
-    std::function<std::string(double res, double toltensiontest)> give_up;
 };
+
+// The largest residual a step may accept, whatever its tolerance and its
+// relaxations: 1e-4 of the largest stress component reached plus 1e-6 in the
+// stress unit of the input. The relative term keeps each prescribed component
+// within 0.01 % of the stress the step carries, well inside what a mean-field
+// estimate can tell apart and well above the rounding and inner-iteration noise
+// of the solves (about 1e-8 of the stress); the absolute term takes over near
+// zero stress (the first steps, a cycle's reversal), where a relative bound
+// would ask for rounding level.
+double stress_control_bound(const double* strs);
+
+// What a run's relaxed steps came to, for the one line at its end.
+struct RelaxationLog {
+    int steps = 0;              // converged steps accepted with a relaxed tolerance
+    double largest = 0;         // largest tolerance accepted with
+    double bound_there = 0;     // the bound of that step
+};
+
+// "WARNING: ..." with the relaxed steps, nothing when none relaxed.
+void report_relaxations(const RelaxationLog& log);
 
 // Perturbation of slot c of a finite-difference tangent around d:
 // 0.001 d[c] + axial_share d[0] + 1e-10, or, where these terms cancel, a
@@ -56,14 +73,16 @@ struct TangentMemory {
 extern const char composite_relax_message[];
 
 // The control of the homogeneous drivers of both programs: the tolerance
-// never relaxes, the perturbation takes 1e-5 of the axial increment, and the
-// pass limit stops with their one message.
+// never relaxes and the perturbation takes 1e-5 of the axial increment.
 StressControl homogeneous_stress_control(double toltensiontest, int max_passes, bool central);
 
 // Runs the passes; on return the records of slot 0 hold the converged step and
-// dstrn its increment.
+// dstrn its increment. A step accepts a residual within its tolerance and
+// within stress_control_bound; one that cannot (the pass limit, or a
+// relaxation due once its tolerance has reached the bound) is halved and
+// started afresh, so the halving floor ends a run that cannot converge.
 void stress_controlled_step(const StressControl& control, const StepSolve& solve, const StepHalving& halve,
-                            double* dstrn, TangentMemory* memory = nullptr);
+                            double* dstrn, TangentMemory* memory = nullptr, RelaxationLog* log = nullptr);
 
 // Solves until a solve succeeds, halving the step after each failure.
 const double* solve_until_success(const StepSolve& solve, const StepHalving& halve, const double* dstrn);

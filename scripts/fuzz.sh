@@ -11,7 +11,7 @@ build=build-fuzz
 
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DMFH_FUZZ=ON -DMFH_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets="halvorn_input halvorn_entry drevik_input drevik_entry"
+targets="halvorn_input halvorn_entry drevik_input drevik_entry cell_file"
 cmake --build "$build" -j"$(nproc)" --target $(printf 'fuzz_%s ' $targets) >/dev/null
 
 # Seeds: each program's examples. The entry targets take the argument count
@@ -28,6 +28,10 @@ for program in halvorn drevik; do
     { printf '\000'; cat "$f"; } >"$seeds/${program}_entry/$name.noarg"
   done
 done
+
+# fullfield's cell files: a raw phase map and VTK ImageData, appended and ascii.
+mkdir -p "$seeds/cell_file"
+cp fuzz/cell_seeds/* "$seeds/cell_file/"
 
 for target in $targets; do
   corpus=$build/corpus/$target

@@ -9,6 +9,7 @@
 #include "homog_step.h"
 #include "io/progress.h"
 #include "io/result_file.h"
+#include "loading/last_step.h"
 #include "loading/loading.h"
 #include "loading/owned_state.h"
 #include "loading/stress_control.h"
@@ -29,7 +30,7 @@ void initial_state(const MATPROP* mat, STATE* st)
 
 void strain_driven_step(HomogeneousStep& s)
 {
-    HomogeneousSolve solve{s, {}, {}, 0};
+    HomogeneousSolve solve{s, {}};
     solve_until_success(std::ref(solve), step_halving(s), s.dstrn);
 }
 
@@ -40,7 +41,7 @@ void strain_driven_step(HomogeneousStep& s)
 void stress_controlled_step(HomogeneousStep& s)
 {
     const StressControl control = homogeneous_stress_control(0.001, 100, false);
-    HomogeneousSolve solve{s, {}, {}, 0};
+    HomogeneousSolve solve{s, {}};
     stress_controlled_step(control, std::ref(solve), step_halving(s), s.dstrn);
 }
 
@@ -67,7 +68,7 @@ void nohomog(const MATPROP* matrprop, const char* output_file)
     HomogeneousStep s{matrprop, &matrtn, &matrtn_res, &matrtau, 0.0, 0.0, {}, {}};
     Progress progress;
     progress_start(&progress, output_file, tf);
-    for (double tn = 0.0; tf - 1e-10 > tn;) {
+    for (double tn = 0.0; loading_remains(tn, tf, getdt());) {
         s.t = tn;
         s.dt = getdt();
         unload_step(s);

@@ -11,7 +11,9 @@
 #include "homog.h"
 #include "io/progress.h"
 #include "io/result_file.h"
+#include "loading/last_step.h"
 #include "loading/loading.h"
+#include "loading/monotone_fall.h"
 #include "loading/owned_state.h"
 #include "loading/stress_control.h"
 #include "loops.h"
@@ -77,27 +79,19 @@ struct Step {
     double dstrnmacro[6], dstrnmacrotn_res[6], dstrnmacro_r[6];
 };
 
-StressControl composite_stress_control(const Step& s, const double* strs)
+StressControl composite_stress_control()
 {
     StressControl control;
     // Relative to the prescribed axial stress (the input's, read-only), with
-    // a floor in the stress unit of the input.
-    control.toltensiontest = 1e-10 + 1e-10 * std::fabs(initstrs[0]);
+    // a floor in the stress unit of the input; 1e-8 of each, the resolution
+    // of the inner iteration (1e-8 of the increment): a tolerance below it
+    // could only be met by chance and would relax instead.
+    control.toltensiontest = 1e-8 + 1e-8 * std::fabs(initstrs[0]);
     control.relax_every = 40;
     control.relax_message = composite_relax_message;
     control.max_passes = 200;
     control.axial_share = 1e-6;
     control.central = true;
-    control.give_up = [&s, strs](double res, double toltensiontest) {
-        char text[1024];
-        std::snprintf(text, sizeof text,
-                      "\n FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test in function "
-                      "evphomog in file homog \nExecution aborted at tau = %g \n Residu = %g; Tolerance = %g \nPart 1 "
-                      "of residu - fabs(macrotau.strs[0]): %g \n Part 2 of residu - fabs(macrotau.strs[1]): %g \nPart "
-                      "3 of residu - fabs(macrotau.strs[2]): %g \n\n",
-                      s.tn + s.dt, res, toltensiontest, std::fabs(strs[0]), std::fabs(strs[1]), std::fabs(strs[2]));
-        return std::string(text);
-    };
     return control;
 }
 
@@ -155,10 +149,13 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         nominal_increment(matrprop, s);
     };
 
+    RelaxationLog relaxations;
+    MonotoneFall fall;
+    monotone_fall_start(&fall);
     Progress progress;
     progress_start(&progress, "composite", tf);
     progress.after_marks = true;
-    for (s.tn = 0.0; tf - 1e-10 > s.tn; s.tn += s.dt) {
+    for (s.tn = 0.0; loading_remains(s.tn, tf, getdt()); s.tn += s.dt) {
         s.dt = getdt();
         std::printf("[%g]", s.tn + s.dt);
         std::fflush(stdout);
@@ -170,7 +167,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         if (strain_control)
             solve_until_success(solve, halve, s.dstrnmacro_r);
         else
-            stress_controlled_step(composite_stress_control(s, macro.tau->strs), solve, halve, s.dstrnmacro_r);
+            stress_controlled_step(composite_stress_control(), solve, halve, s.dstrnmacro_r, nullptr, &relaxations);
 
         advance_branches(matrprop, matr.tn.get(), s.dt, matr.tau.get());
         advance_branches(inclprop, incl.tn.get(), s.dt, incl.tau.get());
@@ -180,7 +177,10 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
         copystate(incl.tau.get(), incl.tn.get());
         copystatemacro(macro.tau.get(), macro.tn.get());
         write_lines(files, "a", s.tn + s.dt, macro, matr, incl, false);
+        monotone_fall_step(&fall, s.tn + s.dt, macro.tn->strs);
         progress_update(&progress, s.tn + s.dt);
     }
     progress_end(&progress);
+    report_relaxations(relaxations);
+    report_monotone_fall(fall);
 }

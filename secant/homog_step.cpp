@@ -1,24 +1,11 @@
 #include "homog_step.h"
 
-#include <cmath>
-
-#include "constbox.h"
 #include "global.h"
 #include "loading/loading.h"
+#include "flowlaws/point_law.h"
 #include "residual.h"
 #include "tensor/tensor.h"
 #include "viscoelastic.h"
-
-namespace {
-// A flow law that overflows ends its Newton loop on a NaN residual as if it
-// had converged: such an end state is a failed update, not a result.
-bool finite(const double* strs, double p)
-{
-    for (int k = 0; k < 6; k++)
-        if (!std::isfinite(strs[k])) return false;
-    return std::isfinite(p);
-}
-}  // namespace
 
 void unload_step(HomogeneousStep& s)
 {
@@ -28,14 +15,8 @@ void unload_step(HomogeneousStep& s)
 
 const double* HomogeneousSolve::operator()(const double* dstrn, int slot)
 {
-    double* strs = slot == 0 ? s.tau->strs : strspert[slot - 1];
-    double* p = slot == 0 ? &s.tau->p : &ppert;
-    double* pstrn = slot == 0 ? s.tau->pstrn : pstrnpert;
-    double dstrn_r[6], f_pred, dstrseq_pred_r, strs_eq2nd;
-    addtens2(1, s.dstrn_unload, 1, dstrn, dstrn_r);
-    const int ok = constbox_vevp(s.mat, s.tn, s.tn_res, s.mat, s.tn, s.tn_res, s.dt, s.dt, dstrn_r, dstrn_r, &f_pred,
-                                 &dstrseq_pred_r, strs, p, pstrn, &strs_eq2nd);
-    return ok && finite(strs, *p) ? strs : nullptr;
+    STATE* tau = slot == 0 ? s.tau : scratch[slot - 1].get();
+    return point_update(s.mat, s.tn, s.dt, dstrn, tau, nullptr) ? tau->strs : nullptr;
 }
 
 // The predictor is the material's viscoelastic response only when the
@@ -50,10 +31,4 @@ StepHalving step_halving(HomogeneousStep& s)
     };
 }
 
-void finish_step(const HomogeneousStep& s, STATE* tn)
-{
-    advance_branches_by(s.mat, tn, s.dt, s.dstrn, s.tau);
-    addtens2(1, tn->strn, 1, s.dstrn, s.tau->strn);
-    copystate(s.tau, tn);
-}
-
+void finish_step(const HomogeneousStep& s, STATE* tn) { copystate(s.tau, tn); }

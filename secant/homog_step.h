@@ -3,6 +3,7 @@
 // halving and its completion. The driver's time loop is in homog.cpp.
 #pragma once
 
+#include "loading/owned_state.h"
 #include "loading/stress_control.h"
 #include "matprop.h"
 #include "state.h"
@@ -22,13 +23,12 @@ struct HomogeneousStep {
 // s.dstrn_unload.
 void unload_step(HomogeneousStep& s);
 
-// Slot 0 updates into the end state, slots 1 and 2 into scratch outputs. The
-// material comes as both phases of the return mapping, which makes it use
-// the first-order (von Mises) quantities of a uniform field. A return mapping
-// that fails, or ends on a stress or p that is not finite, fails the solve.
+// Slot 0 steps the point (point_law.h) into the end state, slots 1 and 2 into
+// scratch records. A return mapping that fails, or ends on a stress or p that
+// is not finite, fails the solve.
 struct HomogeneousSolve {
     HomogeneousStep& s;
-    double strspert[2][6], pstrnpert[6], ppert;
+    OwnedState scratch[2];
     const double* operator()(const double* dstrn, int slot);
 };
 
@@ -36,6 +36,5 @@ struct HomogeneousSolve {
 // increment, from the residual state of the shorter unloading.
 StepHalving step_halving(HomogeneousStep& s);
 
-// Completes the end state (strain, Prony branches advanced by the
-// viscoelastic part of the increment) and makes it the next start state tn.
+// Makes the end state the next start state tn.
 void finish_step(const HomogeneousStep& s, STATE* tn);

@@ -9,6 +9,7 @@
 #include "homog.h"
 #include "io/entry.h"
 #include "io/progress.h"
+#include "io/result_file.h"
 #include "loading/loading.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
@@ -18,6 +19,7 @@ namespace {
 const char usage[] =
     "Usage: drevik [prefix]\n"
     "       drevik --fields [prefix]\n"
+    "       drevik --large-output [prefix]\n"
     "       drevik --help | --version\n"
     "\n"
     "Mean-field homogenization of a two-phase composite, phases linearized by the\n"
@@ -31,6 +33,8 @@ const char usage[] =
     "  (the composite and its two phases) and the processor time of the composite.\n"
     "--fields lists every value read from prefix.dat (line, field, value) and\n"
     "  computes nothing.\n"
+    "--large-output lets a run write more than 10 GB of result files (it stops\n"
+    "  at input otherwise).\n"
     "\n"
     "The input file is described value by value in docs/input_reference.md of the\n"
     "sources (share/doc/mfh_composites/input_reference.md once installed).\n";
@@ -53,7 +57,9 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 {
     readinput(matrprop, inclprop);
     // Columns of the result tables: each phase file 36, the composite's 29.
-    warn_study_result_size(tf / getdt(), std::strcmp(homogenization, "on") == 0, 36, 29);
+    warn_study_result_size(tf / getdt(), std::strcmp(homogenization, "on") == 0, 36, 29,
+                          large_output_allowed);
+    open_study_result_files(filenameprefix, std::strcmp(homogenization, "on") == 0);
     if (std::strcmp(homogenization, "off") == 0) {
         const std::clock_t start = std::clock();
         runhomogeneous(matrprop, ".res");

@@ -12,7 +12,9 @@
 #include "global.h"
 #include "io/checks.h"
 #include "io/input.h"
+#include "io/input_notes.h"
 #include "io/study_checks.h"
+#include "loading/loading.h"
 #include "loading/readloading.h"
 #include "tensor/fatal.h"
 
@@ -174,5 +176,7 @@ void readinput(MATPROP* matr, MATPROP* incl, std::vector<InputField>* fields)
     max_nbrGi = matr->nbrGi > incl->nbrGi ? matr->nbrGi : incl->nbrGi;
     max_nbrKj = matr->nbrKj > incl->nbrKj ? matr->nbrKj : incl->nbrKj;
     check_study(log_of(in), homogenization, homogmodel, matr, incl, checkphase);
+    check_loading_times(log_of(in), history, strnrate, tf);
     if (std::strcmp(homogenization, "on") == 0) checkcomposite(log_of(in), incl);
+    note_unused_values(log_of(in), history, strnrate, relaxation_creep_steps, relaxation_ramp_end);
 }

@@ -5,6 +5,10 @@
 
 [[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Runs once before the next fatal message is printed (nullptr: nothing): a
+// listing of the input values read shows them before the failure.
+void set_fatal_prologue(void (*prologue)());
+
 // Ends the process after a fatal message. Programs and tests link
 // tensor/stop_exit.cpp (exit status 1); a fuzzing harness may link its own
 // definition that unwinds instead, so one input can fail without ending the run.

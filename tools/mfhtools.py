@@ -232,6 +232,33 @@ def component_words(k):
     return "engineering shear strain %s" % TENSOR_PAIRS[k], "shear stress %s" % TENSOR_PAIRS[k]
 
 
+def strain_symbol(k):
+    """The physical name of strain component k (a shear one is the engineering shear strain)."""
+    return r"$\varepsilon_{%s}$" % TENSOR_PAIRS[k] if k < 3 else r"$\gamma_{%s}$ (engineering)" % TENSOR_PAIRS[k]
+
+
+def stress_symbol(k):
+    return r"$\sigma_{%s}$" % TENSOR_PAIRS[k]
+
+
+_UNIT_WORD = re.compile(r"(?<![A-Za-z])(GPa|MPa|kPa|Pa)(?![A-Za-z])")
+
+
+def stress_unit(prefix):
+    """The unit of stress the input file prefix.dat names in its comments (the first of GPa, MPa, kPa, Pa it
+    holds), None when there is no such file or word."""
+    try:
+        with open(prefix + ".dat", errors="replace") as f:
+            found = _UNIT_WORD.search(f.read())
+    except OSError:
+        return None
+    return found.group(1) if found else None
+
+
+def unit_text(unit):
+    return "(%s)" % unit if unit else "(units of the input)"
+
+
 def initial_stiffness(strain, stress, steps=1):
     """Slope of stress against strain over the first `steps` steps; None when the strain does not move."""
     if len(strain) <= steps:
@@ -258,15 +285,35 @@ def stress_at(strain, stress, target):
 # Figures
 # ---------------------------------------------------------------------------
 
-# Line style of each curve: the composite strongest, phases alone dashed.
+# Style of each curve: every one its own colour, line style and marker. The
+# composite is the strongest; each phase in the composite is drawn above the
+# same phase alone, and no two curves put their markers at the same points,
+# so that none hides another where they run together.
 _STYLES = {
-    "composite": dict(color="black", linestyle="-", linewidth=2.2, zorder=5),
-    "matrix in the composite": dict(color="tab:blue", linestyle="-", linewidth=1.6, zorder=4),
-    "inclusions in the composite": dict(color="tab:red", linestyle="-", linewidth=1.6, zorder=4),
-    "matrix alone": dict(color="tab:blue", linestyle="--", linewidth=1.4, zorder=3),
-    "inclusions alone": dict(color="tab:red", linestyle="--", linewidth=1.4, zorder=3),
+    "composite": dict(color="black", linestyle="-", linewidth=2.4, zorder=6),
+    "matrix in the composite": dict(color="tab:blue", linestyle="-", linewidth=1.8, marker="o", markersize=5,
+                                    zorder=5),
+    "inclusions in the composite": dict(color="tab:red", linestyle="-", linewidth=1.8, marker="o", markersize=5,
+                                        zorder=5),
+    "matrix alone": dict(color="tab:cyan", linestyle="--", linewidth=1.5, marker="s", markersize=5,
+                         markerfacecolor="none", zorder=3),
+    "inclusions alone": dict(color="tab:orange", linestyle=":", linewidth=1.8, marker="^", markersize=5,
+                             markerfacecolor="none", zorder=3),
     "homogeneous material": dict(color="black", linestyle="-", linewidth=2.0, zorder=5),
 }
+_MARKS_PER_CURVE = 10
+# Where along a spacing each curve's markers start: no two curves share one.
+_MARKER_PHASE = {"matrix in the composite": 0.0, "inclusions in the composite": 0.5, "matrix alone": 0.25,
+                 "inclusions alone": 0.75}
+
+
+def curve_style(legend, points):
+    """The plot keywords of a curve of `points` points: its style, with markers spaced along it."""
+    style = dict(_STYLES.get(legend, dict(linewidth=1.6)))
+    if "marker" in style:
+        step = max(1, points // _MARKS_PER_CURVE)
+        style["markevery"] = (int(_MARKER_PHASE.get(legend, 0.0) * step), step)
+    return style
 
 
 def pyplot():
@@ -279,29 +326,50 @@ def pyplot():
     return plt
 
 
-def new_figure(plt, panels=1):
-    fig, axes = plt.subplots(1, panels, figsize=(6.4 * panels, 4.8), squeeze=False)
+def new_figure(plt, panels=1, height=4.8):
+    fig, axes = plt.subplots(1, panels, figsize=(6.4 * panels, height), squeeze=False)
     for ax in axes[0]:
         ax.grid(True, alpha=0.3)
         ax.ticklabel_format(style="sci", scilimits=(-3, 4), axis="both", useOffset=False)
     return fig, list(axes[0])
 
 
-def save_figure(fig, path):
-    fig.tight_layout()
+# Fraction of the figure's height kept under the panels for the legend: a
+# margin and each row of names.
+_LEGEND_BAND_BASE, _LEGEND_ROW = 0.03, 0.045
+
+
+def save_figure(fig, path, legend=True):
+    """Saves the figure; with legend, one legend of every curve drawn, in a band under the panels, where it
+    covers no data."""
+    if legend:
+        handles, labels = [], []
+        for ax in fig.axes:
+            for h, l in zip(*ax.get_legend_handles_labels()):
+                if l not in labels:
+                    handles.append(h)
+                    labels.append(l)
+        if handles:
+            columns = min(len(labels), 3 if len(fig.axes) > 1 else 2)
+            rows = -(-len(labels) // columns)
+            fig.legend(handles, labels, loc="lower center", ncol=columns, fontsize=9, frameon=False)
+            fig.tight_layout(rect=(0, _LEGEND_BAND_BASE + _LEGEND_ROW * rows, 1, 1))
+        else:
+            fig.tight_layout()
+    else:
+        fig.tight_layout()
     fig.savefig(path, dpi=120)
     return path
 
 
-def _curve_labels(table, k):
-    """Axis labels of the driving strain and stress: header label, then what it is."""
-    strain_words, stress_words = component_words(k)
-    x = "%s: %s (the driving component)" % (table.label(strain_name(k)), strain_words)
-    y = "%s: %s" % (table.label(stress_name(k)), stress_words)
-    return x, y
+def axis_labels(table, k, unit):
+    """Labels of the driving strain and stress: the physical component and its unit."""
+    return strain_symbol(k) + " (driving strain)", "%s %s" % (stress_symbol(k), unit_text(unit))
 
 
-# A curve whose stresses pass this multiple of the composite's leaves the
+TIME_LABEL = "time t (s)"
+
+# A curve whose values pass this multiple of the composite's leaves the
 # composite's frame: the figure then gets a second panel at the composite's scale.
 _OUTSIDER_RATIO = 3.0
 
@@ -316,11 +384,14 @@ def _peak(values):
 _MIN_RELATIVE_SPAN = 0.02
 
 
-def _draw(ax, curves, xlabel, ylabel, title):
+def _draw(ax, curves, xlabel, ylabel, title, log_x=False):
     for legend, x, y in curves:
-        ax.plot(x, y, label=legend, **_STYLES[legend])
+        if log_x:
+            x, y = zip(*[(a, b) for a, b in zip(x, y) if a > 0]) if any(a > 0 for a in x) else ([], [])
+        ax.plot(x, y, label=legend, **curve_style(legend, len(x)))
     ax.set(xlabel=xlabel, ylabel=ylabel, title=title)
-    ax.legend(fontsize=9)
+    if log_x:
+        ax.set_xscale("log")
     ys = [v for c in curves for v in c[2]]
     lo, hi = min(ys), max(ys)
     span = _MIN_RELATIVE_SPAN * max(abs(lo), abs(hi))
@@ -334,18 +405,19 @@ def _outsiders(curves):
     return [c for c in curves if reference > 0 and _peak(c[2]) > _OUTSIDER_RATIO * reference]
 
 
-def _frame(ax, curves, margin=0.05):
+def _frame(ax, curves, margin=0.05, log_x=False):
     def limits(values):
         lo, hi = min(values + [0.0]), max(values + [0.0])
         pad = margin * (hi - lo) or 1.0
         return lo - pad, hi + pad
-    ax.set_xlim(*limits([v for c in curves for v in c[1]]))
+    if not log_x:
+        ax.set_xlim(*limits([v for c in curves for v in c[1]]))
     ax.set_ylim(*limits([v for c in curves for v in c[2]]))
 
 
-def _figure(plt, panels, path):
-    """Panels (curves, xlabel, ylabel, title) side by side; a panel where a curve (legend, x, y) dwarfs the
-    first one, the composite, is followed by the same panel framed on the other curves."""
+def _figure(plt, panels, path, log_x=False):
+    """Panels (curves, xlabel, ylabel, title, time_axis) side by side; a panel where a curve (legend, x, y)
+    dwarfs the first one, the composite, is followed by the same panel framed on the other curves."""
     layout = []
     for panel in panels:
         layout.append((panel, None))
@@ -353,19 +425,47 @@ def _figure(plt, panels, path):
         if outsiders:
             layout.append((panel, outsiders))
     fig, axes = new_figure(plt, len(layout))
-    for ax, ((curves, xlabel, ylabel, title), outsiders) in zip(axes, layout):
+    for ax, ((curves, xlabel, ylabel, title, time_axis), outsiders) in zip(axes, layout):
+        log = log_x and time_axis
         if outsiders is None:
-            _draw(ax, curves, xlabel, ylabel, title)
+            _draw(ax, curves, xlabel, ylabel, title, log)
             continue
         # One name fits the title; the legend tells which of several leave.
         left = outsiders[0][0] + " leaves" if len(outsiders) == 1 else "%d curves leave" % len(outsiders)
-        _draw(ax, curves, xlabel, ylabel, "at the composite's scale (%s the frame)" % left)
-        _frame(ax, [c for c in curves if c not in outsiders])
+        _draw(ax, curves, xlabel, ylabel, "at the composite's scale (%s the frame)" % left, log)
+        _frame(ax, [c for c in curves if c not in outsiders], log_x=log)
     return save_figure(fig, path)
 
 
-def plot_study(prefix, outdir=None):
-    """PNG figures of one study; returns their paths."""
+def _relative_spread(values):
+    scale = _peak(values)
+    return (max(values) - min(values)) / scale if scale > 0 else 0.0
+
+
+# Over the second half of a study: a creep holds its stress (to the stress
+# control's tolerance, 1e-2 at most) while its strain moves; a relaxation
+# holds its strain exactly while its stress moves.
+_HELD_STRESS = 2e-2
+_HELD_STRAIN = 1e-6
+
+
+def history_kind(table, k):
+    """"creep", "relaxation" or "loading", from how the driving strain and stress of the study move."""
+    n = len(table.rows)
+    if n < 4:
+        return "loading"
+    strain, stress = table.column(strain_name(k))[n // 2:], table.column(stress_name(k))[n // 2:]
+    strain_moves, stress_moves = _relative_spread(strain), _relative_spread(stress)
+    if strain_moves < _HELD_STRAIN and stress_moves > 100 * _HELD_STRAIN:
+        return "relaxation"
+    if stress_moves < _HELD_STRESS and strain_moves > 5 * stress_moves:
+        return "creep"
+    return "loading"
+
+
+def plot_study(prefix, outdir=None, log_time=False, unit=None):
+    """PNG figures of one study; returns their paths. A loading is drawn against its driving strain, a creep and
+    a relaxation against time (the first figure is then PREFIX_creep.png or PREFIX_relaxation.png)."""
     plt = pyplot()
     tables = [(legend, read_result(path)) for legend, path in study_files(prefix)]
     for _, t in tables:
@@ -375,27 +475,78 @@ def plot_study(prefix, outdir=None):
     k = driving_component(main)
     base = os.path.join(outdir, os.path.basename(prefix)) if outdir else prefix
     title = os.path.basename(prefix)
+    unit = unit or stress_unit(prefix)
+    kind = history_kind(main, k)
 
     def curves(x, y):
         return [(legend, t.column(x), t.column(y)) for legend, t in tables]
 
     strain, stress = strain_name(k), stress_name(k)
-    xlabel, ylabel = _curve_labels(main, k)
+    xlabel, ylabel = axis_labels(main, k, unit)
+    eq_strain, eq_stress = r"equivalent strain $\varepsilon_{eq}$", "von Mises stress %s" % unit_text(unit)
+    against_time = kind != "loading"
+    x, x_label = ("time", TIME_LABEL) if against_time else (strain, xlabel)
+    first = {
+        "loading": ("_stress_strain.png", curves(strain, stress), xlabel, ylabel, "stress against strain"),
+        "creep": ("_creep.png", curves("time", strain), TIME_LABEL, xlabel, "creep: strain against time"),
+        "relaxation": ("_relaxation.png", curves("time", stress), TIME_LABEL, ylabel,
+                       "relaxation: stress against time"),
+    }[kind]
+    equivalent = {
+        "loading": (curves("eqstrn", "strseq"), eq_strain, eq_stress, "von Mises stress against equivalent strain"),
+        "creep": (curves("time", "eqstrn"), TIME_LABEL, eq_strain, "equivalent strain against time"),
+        "relaxation": (curves("time", "strseq"), TIME_LABEL, eq_stress, "von Mises stress against time"),
+    }[kind]
     figures = {
-        "_stress_strain.png": [(curves(strain, stress), xlabel, ylabel, title + ": stress against strain")],
-        "_equivalent.png": [(curves("eqstrn", "strseq"), "%s: equivalent strain" % main.label("eqstrn"),
-                             "%s: von Mises equivalent stress" % main.label("strseq"),
-                             title + ": equivalent stress against equivalent strain")],
-        "_lateral.png": [(curves(strain, strain_name(j)), xlabel,
-                          "%s: %s" % (main.label(strain_name(j)), component_words(j)[0]),
-                          "%s: lateral strain %s" % (title, TENSOR_PAIRS[j])) for j in range(3) if j != k],
-        "_history.png": [(curves("time", strain), main.label("time"), xlabel.replace(" (the driving component)", ""),
-                          title + ": driving strain against time"),
-                         (curves("time", stress), main.label("time"), ylabel, title + ": driving stress against time")],
+        first[0]: [(first[1], first[2], first[3], "%s: %s" % (title, first[4]), against_time)],
+        "_equivalent.png": [(equivalent[0], equivalent[1], equivalent[2], "%s: %s" % (title, equivalent[3]),
+                             against_time)],
+        "_lateral.png": [(curves(x, strain_name(j)), x_label, strain_symbol(j),
+                          "%s: lateral strain %s" % (title, TENSOR_PAIRS[j]), against_time)
+                         for j in range(3) if j != k],
+        "_history.png": [(curves("time", strain), TIME_LABEL, xlabel, title + ": driving strain against time", True),
+                         (curves("time", stress), TIME_LABEL, ylabel, title + ": driving stress against time", True)],
     }
-    paths = [_figure(plt, panels, base + suffix) for suffix, panels in figures.items()]
+    paths = [_figure(plt, panels, base + suffix, log_time) for suffix, panels in figures.items()]
     plt.close("all")
     return paths
+
+
+# Style of each method's composite curve; a method not named here gets the
+# next colour of the cycle.
+_METHOD_STYLES = {
+    "halvorn (affine)": dict(color="tab:blue", linestyle="-", linewidth=2.2, zorder=5),
+    "drevik (incremental secant)": dict(color="tab:red", linestyle="--", linewidth=2.2, zorder=6),
+    "fullfield (FFT, periodic cell)": dict(color="black", linestyle="none", marker="o", markersize=4, zorder=7),
+}
+
+
+def plot_methods(studies, path, unit=None, title="one composite, several methods"):
+    """One figure comparing the composite curve of one study computed by several methods: studies is a list of
+    (method, prefix); the matrix alone of the first study is drawn for reference. Returns the path."""
+    plt = pyplot()
+    fig, axes = new_figure(plt)
+    ax = axes[0]
+    k = None
+    for n, (method, prefix) in enumerate(studies):
+        main = main_result_path(prefix)
+        if main is None:
+            raise ToolError("no result files for the prefix %s" % prefix)
+        table = read_result(main)
+        k = driving_component(table) if k is None else k
+        unit = unit or stress_unit(prefix)
+        ax.plot(table.column(strain_name(k)), table.column(stress_name(k)), label="composite, " + method,
+                **_METHOD_STYLES.get(method, dict(linewidth=2.0, zorder=4)))
+        alone = prefix + "_mtxonly.res"
+        if n == 0 and os.path.exists(alone):
+            t = read_result(alone)
+            ax.plot(t.column(strain_name(k)), t.column(stress_name(k)), label="matrix alone",
+                    color="tab:gray", linestyle=":", linewidth=1.6, zorder=3)
+    xlabel, ylabel = axis_labels(None, k, unit)
+    ax.set(xlabel=xlabel, ylabel=ylabel, title=title)
+    path = save_figure(fig, path)
+    plt.close("all")
+    return path
 
 
 # ---------------------------------------------------------------------------
@@ -450,6 +601,60 @@ def find_field(fields, name):
     line, _, token = matches[0]
     position = [f for f in fields if f[0] == line].index(matches[0])
     return line, token, position
+
+
+class LinkedModuli:
+    """The other values a swept Young's modulus moves: callable on a value, giving ((line, token, position),
+    new token) pairs; `note` says what moves."""
+
+    def __init__(self, phase, young, nu, spectra):
+        self.phase, self.young, self.nu, self.spectra = phase, young, nu, spectra
+        self.note = ("young of the %s moves Gi[0] and Kj[0] of the %s (its long-term moduli) with it, so that "
+                     "G(0) and K(0) of its spectra stay those of young and nu" % (phase, phase))
+
+    def __call__(self, value):
+        try:
+            E = float(value)
+        except ValueError:
+            raise ToolError("young of the %s = %s is not a number" % (self.phase, value))
+        nu = self.nu
+        shifts = {"Gi[0]": (E - self.young) / (2 * (1 + nu)), "Kj[0]": (E - self.young) / (3 * (1 - 2 * nu))}
+        edits = []
+        for name, (place, modulus) in self.spectra.items():
+            new = modulus + shifts[name]
+            if new < 0:
+                raise ToolError("young of the %s = %s would make %s of the %s %.6g, below 0 (its relaxation terms "
+                                "exceed the instantaneous modulus); no case was run" % (self.phase, value, name,
+                                                                                       self.phase, new))
+            edits.append((place, "%.10g" % new))
+        return edits
+
+
+_YOUNG = re.compile(r"^young of the (matrix|inclusions)$")
+
+
+def linked_moduli(fields, name):
+    """What sweeping the field `name` moves with it: halvorn's spectra start with the long-term moduli Gi[0] and
+    Kj[0], and the instantaneous ones G(0) = sum of Gi and K(0) = sum of Kj must stay those of young and nu
+    (drevik derives its long-term moduli from E0 itself). None when nothing moves."""
+    match = _YOUNG.match(name)
+    if not match:
+        return None
+    phase = match.group(1)
+    names = {f[1] for f in fields}
+    wanted = ["nu of the " + phase, "Gi[0] of the " + phase, "Kj[0] of the " + phase]
+    if not all(w in names for w in wanted):
+        return None
+    try:
+        young = float(find_field(fields, name)[1])
+        nu = float(find_field(fields, wanted[0])[1])
+        spectra = {}
+        for key, field in (("Gi[0]", wanted[1]), ("Kj[0]", wanted[2])):
+            place = find_field(fields, field)
+            spectra[key] = (place, float(place[1]))
+    except ValueError:
+        return None
+    return LinkedModuli(phase, young, nu, spectra)
 
 
 _TOKEN = re.compile(r"\S+")
@@ -520,7 +725,26 @@ def run_cases(folders, program, prefix, parallel_args, joblog):
 def last_line(text):
     """The last line of text that is not blank, stripped; None when there is none."""
     lines = [l.strip() for l in text.splitlines() if l.strip()]
+    # An input stop is followed by the values read before it: the stop is the message.
+    while len(lines) > 1 and lines[-1].startswith("read so far: "):
+        lines.pop()
     return lines[-1] if lines else None
+
+
+def warnings_of(path):
+    """The WARNING lines of a run's log, each once, in order; a warning that goes on over lines (the macroop
+    one) keeps its first line."""
+    try:
+        with open(path, errors="replace") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return []
+    found = []
+    for line in lines:
+        line = line.strip()
+        if line.startswith("WARNING") and line not in found:
+            found.append(line)
+    return found
 
 
 def last_message(path):
@@ -534,40 +758,61 @@ def last_message(path):
 
 
 def plot_sweep(parameter, cases, strains, path):
-    """One figure of a sweep: the driving curves of every case, then the summary quantities against the value."""
+    """One figure of a sweep: the driving curves of every case, then the summary quantities against the value.
+    A failed case is marked at its value on every panel of quantities, and named in the legend."""
     plt = pyplot()
     done = [c for c in cases if c["status"] == "ok"]
-    fig, axes = new_figure(plt, 3 if strains else 2)
+    failed = [c for c in cases if c["status"] != "ok"]
+    # The legend of the cases stands under the curves, so the figure is taller.
+    fig, axes = new_figure(plt, 3 if strains else 2, height=4.8 + 0.18 * (len(cases) // (2 if len(cases) > 8 else 1)))
     for c in done:
         axes[0].plot(c["strain"], c["stress"], label="%s = %s" % (parameter, c["value"]))
+    for c in failed:
+        axes[0].plot([], [], color="tab:red", marker="x", linestyle="none",
+                     label="%s = %s: failed" % (parameter, c["value"]))
     if done:
         axes[0].set(xlabel=done[0]["xlabel"], ylabel=done[0]["ylabel"])
-        axes[0].legend(fontsize=8, ncol=2 if len(done) > 8 else 1)
+    if cases:
+        axes[0].legend(fontsize=8, ncol=2 if len(cases) > 8 else 1, loc="upper left", bbox_to_anchor=(0, -0.16),
+                       frameon=False)
     axes[0].set_title("driving stress against strain")
 
     try:
-        xs = [float(c["value"]) for c in done]
+        positions = {c["name"]: float(c["value"]) for c in cases}
         ticks = None
     except ValueError:
-        xs = list(range(len(done)))
-        ticks = [c["value"] for c in done]
+        positions = {c["name"]: float(i) for i, c in enumerate(cases)}
+        ticks = [c["value"] for c in cases]
 
     def against_value(ax, key, label):
-        pts = [(x, c[key]) for x, c in zip(xs, done) if c[key] is not None]
+        pts = [(positions[c["name"]], c[key]) for c in done if c[key] is not None]
         ax.plot([p[0] for p in pts], [p[1] for p in pts], "o-", label=label)
         ax.set_xlabel(parameter)
         if ticks:
-            ax.set_xticks(xs)
+            ax.set_xticks(sorted(positions.values()))
             ax.set_xticklabels(ticks, rotation=30)
 
+    def mark_failed(ax):
+        for n, c in enumerate(failed):
+            x = positions[c["name"]]
+            ax.axvline(x, color="tab:red", linestyle=":", linewidth=1.2, label="failed" if n == 0 else None)
+            ax.plot([x], [0], transform=ax.get_xaxis_transform(), marker="x", color="tab:red", markersize=10,
+                    markeredgewidth=2, clip_on=False, zorder=6)
+            ax.annotate("failed", (x, 0.03), xycoords=("data", "axes fraction"), color="tab:red", fontsize=8,
+                        ha="center", va="bottom", xytext=(0, 4), textcoords="offset points")
+
     against_value(axes[1], "stiffness", "initial stiffness")
-    axes[1].set(ylabel="initial stiffness (slope of the driving curve)", title="initial stiffness")
+    mark_failed(axes[1])
+    unit = done[0]["unit"] if done else None
+    axes[1].set(ylabel="initial stiffness %s" % unit_text(unit), title="initial stiffness (slope of the driving curve)")
     if strains:
         for e in strains:
             against_value(axes[2], "at:" + e, "at strain %s" % e)
+        mark_failed(axes[2])
         axes[2].set(ylabel=done[0]["ylabel"] if done else "driving stress", title="driving stress at chosen strains")
-        axes[2].legend(fontsize=9)
-    path = save_figure(fig, path)
+        axes[2].legend(fontsize=9, loc="upper left", bbox_to_anchor=(0, -0.16), frameon=False)
+    fig.tight_layout()
+    fig.savefig(path, dpi=120)
     plt.close("all")
     return path
 
@@ -582,8 +827,9 @@ def summarize_case(folder, prefix, strains, steps):
         raise ToolError("%s has no time step" % os.path.basename(path))
     k = driving_component(table)
     strain, stress = table.column(strain_name(k)), table.column(stress_name(k))
-    xlabel, ylabel = _curve_labels(table, k)
-    summary = dict(component=TENSOR_PAIRS[k], strain=strain, stress=stress, xlabel=xlabel, ylabel=ylabel,
+    unit = stress_unit(os.path.join(folder, prefix))
+    xlabel, ylabel = axis_labels(table, k, unit)
+    summary = dict(component=TENSOR_PAIRS[k], strain=strain, stress=stress, xlabel=xlabel, ylabel=ylabel, unit=unit,
                    stiffness=initial_stiffness(strain, stress, steps))
     for e in strains:
         summary["at:" + e] = stress_at(strain, stress, float(e))
@@ -592,7 +838,7 @@ def summarize_case(folder, prefix, strains, steps):
 
 def summary_columns(strains):
     return ["case", "parameter", "value", "status", "component", "initial_stiffness"] + [
-        "stress_at_" + e for e in strains] + ["message"]
+        "stress_at_" + e for e in strains] + ["message", "warnings"]
 
 
 def summary_row(parameter, case, strains):
@@ -602,10 +848,252 @@ def summary_row(parameter, case, strains):
     row = [case["name"], parameter, case["value"], case["status"], case.get("component", ""),
            number(case.get("stiffness")) if ok else ""]
     row += [number(case.get("at:" + e)) if ok else "" for e in strains]
-    return row + [case.get("message", "")]
+    return row + [case.get("message", ""), " | ".join(case.get("warnings", []))]
 
 
 def print_table(rows, out=sys.stdout):
     widths = [max(len(r[j]) for r in rows) for j in range(len(rows[0]))]
     for r in rows:
         out.write("  ".join(v.ljust(w) for v, w in zip(r, widths)).rstrip() + "\n")
+
+
+# ---------------------------------------------------------------------------
+# Several runs of one study on one figure (mean field and full field)
+# ---------------------------------------------------------------------------
+
+def run_names(prefixes):
+    """Short names of runs: the prefixes' last parts, or their paths where two would share a name."""
+    names = [os.path.basename(p) for p in prefixes]
+    if len(set(names)) == len(names):
+        return names
+    paths = [os.path.relpath(p) for p in prefixes]
+    return paths if len(set(paths)) == len(paths) else [os.path.abspath(p) for p in prefixes]
+
+
+def parse_strains(text):
+    """The strains of --at, "0.01,0.02"."""
+    try:
+        strains = [float(t) for t in text.split(",") if t.strip()]
+    except ValueError:
+        raise ToolError("--at takes strains separated by commas (0.01,0.02), not '%s'" % text)
+    if not strains:
+        raise ToolError("--at names no strain")
+    return strains
+
+
+def percent_difference(value, reference):
+    """100 (value - reference) / |reference|; None when either is missing or the reference is 0."""
+    if value is None or reference is None or reference == 0:
+        return None
+    return 100.0 * (value - reference) / abs(reference)
+
+
+def compare_runs(prefixes, strains=None):
+    """The composite curves of several runs and their differences to the first, the reference. Returns a dict:
+    names, component k, labels, curves [(strain, stress)], strains, stresses[run][strain] and percent[run][strain]
+    (None where a curve does not reach the strain). The driving component is the reference's, for every run.
+    Without strains: half and all of the strain range every run reaches."""
+    if len(prefixes) < 2:
+        raise ToolError("--compare takes two or more prefixes (the first is the reference)")
+    tables = []
+    for prefix in prefixes:
+        path = main_result_path(prefix)
+        if path is None:
+            raise ToolError("no result files for the prefix %s (neither %s_macro.res nor %s.res)" % (prefix, prefix, prefix))
+        table = read_result(path)
+        if len(table.rows) < 2:
+            raise ToolError("%s has no time step" % path)
+        tables.append(table)
+    k = driving_component(tables[0])
+    curves = [(t.column(strain_name(k)), t.column(stress_name(k))) for t in tables]
+    if strains is None:
+        sign = 1.0 if curves[0][0][-1] >= curves[0][0][0] else -1.0
+        reach = min(max(sign * e for e in strain) for strain, _ in curves)
+        strains = [0.5 * sign * reach, sign * reach] if reach > 0 else []
+    stresses = [[stress_at(strain, stress, e) for e in strains] for strain, stress in curves]
+    percent = [[percent_difference(s, r) for s, r in zip(row, stresses[0])] for row in stresses]
+    xlabel, ylabel = axis_labels(tables[0], k, stress_unit(prefixes[0]))
+    return dict(names=run_names(prefixes), paths=[t.path for t in tables], k=k, xlabel=xlabel, ylabel=ylabel,
+                curves=curves, strains=strains, stresses=stresses, percent=percent)
+
+
+def _percent_words(p):
+    return "not reached" if p is None else "%+.2f %%" % p
+
+
+def compare_legends(comparison):
+    """One legend per run: the reference says so, the others their differences at the chosen strains."""
+    legends = []
+    for i, name in enumerate(comparison["names"]):
+        if i == 0:
+            legends.append("%s (reference)" % name)
+            continue
+        parts = ["%s at %g" % (_percent_words(p), e) for p, e in zip(comparison["percent"][i], comparison["strains"])]
+        legends.append(name + (": " + ", ".join(parts) if parts else ""))
+    return legends
+
+
+def compare_table(comparison):
+    """Rows of the printed table: run, then stress and difference to the reference at each strain."""
+    header = ["run"]
+    for e in comparison["strains"]:
+        header += ["stress at %g" % e, "vs reference"]
+    rows = [header]
+    for i, name in enumerate(comparison["names"]):
+        row = [name + (" (reference)" if i == 0 else "")]
+        for s, p in zip(comparison["stresses"][i], comparison["percent"][i]):
+            row += ["-" if s is None else "%.6g" % s, "" if i == 0 else _percent_words(p)]
+        rows.append(row)
+    return rows
+
+
+def plot_compare(prefixes, strains=None, outdir=None):
+    """One figure of the composite curves of several runs; prints the table of differences, returns the PNG's path."""
+    comparison = compare_runs(prefixes, strains)
+    plt = pyplot()
+    fig, axes = new_figure(plt)
+    ax = axes[0]
+    for i, ((strain, stress), legend) in enumerate(zip(comparison["curves"], compare_legends(comparison))):
+        style = dict(color="black", linewidth=2.2, zorder=5) if i == 0 else dict(linewidth=1.6, zorder=4)
+        ax.plot(strain, stress, label=legend, **style)
+        for e, s in zip(comparison["strains"], comparison["stresses"][i]):
+            if s is not None:
+                ax.plot([e], [s], "o", markersize=4, color=ax.lines[-1].get_color(), zorder=6)
+    for e in comparison["strains"]:
+        ax.axvline(e, color="grey", linestyle=":", linewidth=1)
+    ax.set(xlabel=comparison["xlabel"], ylabel=comparison["ylabel"],
+           title="composite: differences to %s, the reference" % comparison["names"][0])
+    base = os.path.join(outdir, os.path.basename(prefixes[0])) if outdir else prefixes[0]
+    path = save_figure(fig, base + "_compare.png")
+    plt.close("all")
+    print_table(compare_table(comparison))
+    return path
+
+
+# ---------------------------------------------------------------------------
+# Fields of a full-field run (VTK ImageData written by fullfield)
+# ---------------------------------------------------------------------------
+
+_VTK_TYPES = {"Float64": "f8", "Float32": "f4", "Int32": "i4", "UInt8": "u1"}
+
+
+def _xml_attribute(tag, key):
+    m = re.search(r"[\s<]%s\s*=\s*[\"']([^\"']*)[\"']" % re.escape(key), tag)
+    return m.group(1) if m else None
+
+
+def read_vti(path):
+    """The cell arrays of a .vti file of fullfield (raw appended data): (dims (nx, ny, nz), spacing,
+    {name: array of shape (nz, ny, nx, components)})."""
+    import numpy as np
+
+    def bad(what):
+        return ToolError("%s: %s (a .vti file of fullfield --fields was expected)" % (path, what))
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError as e:
+        raise ToolError("%s cannot be read: %s" % (path, e.strerror))
+    start = data.find(b"<AppendedData")
+    xml = data[: start if start >= 0 else len(data)].decode("latin-1")
+    file_tag = re.search(r"<VTKFile[^>]*>", xml)
+    image = re.search(r"<ImageData[^>]*>", xml)
+    if not file_tag or _xml_attribute(file_tag.group(0), "type") != "ImageData" or not image:
+        raise bad("no VTK ImageData")
+    if _xml_attribute(file_tag.group(0), "compressor"):
+        raise bad("compressed data")
+    try:
+        extent = [int(v) for v in _xml_attribute(image.group(0), "WholeExtent").split()]
+        spacing = [float(v) for v in (_xml_attribute(image.group(0), "Spacing") or "1 1 1").split()]
+    except (AttributeError, ValueError):
+        raise bad("no WholeExtent of six integers")
+    if len(extent) != 6 or len(spacing) != 3:
+        raise bad("no WholeExtent of six integers")
+    dims = tuple(extent[2 * i + 1] - extent[2 * i] for i in range(3))
+    if min(dims) < 1:
+        raise bad("an empty extent")
+    order = ">" if _xml_attribute(file_tag.group(0), "byte_order") == "BigEndian" else "<"
+    header = {"UInt64": "u8", "UInt32": "u4"}.get(_xml_attribute(file_tag.group(0), "header_type") or "UInt32")
+    if header is None:
+        raise bad("a header_type other than UInt32 or UInt64")
+    base = data.find(b"_", start) + 1 if start >= 0 else 0
+    cell_data = re.search(r"<CellData[^>]*>(.*?)</CellData>", xml, re.S)
+    if not cell_data or start < 0 or base == 0:
+        raise bad("no cell arrays in appended data")
+    nvox = dims[0] * dims[1] * dims[2]
+    arrays = {}
+    for tag in re.findall(r"<DataArray[^>]*>", cell_data.group(1)):
+        name, kind = _xml_attribute(tag, "Name"), _VTK_TYPES.get(_xml_attribute(tag, "type") or "")
+        components = int(_xml_attribute(tag, "NumberOfComponents") or "1")
+        if _xml_attribute(tag, "format") != "appended" or kind is None or name is None:
+            raise bad("the array %s is not appended Float64, Float32, Int32 or UInt8" % name)
+        offset = base + int(_xml_attribute(tag, "offset") or "0")
+        size = np.dtype(header).itemsize
+        values = nvox * components * np.dtype(kind).itemsize
+        if offset + size + values > len(data):
+            raise bad("the array %s is truncated" % name)
+        declared = int(np.frombuffer(data, dtype=order + header, count=1, offset=offset)[0])
+        if declared != values:
+            raise bad("the array %s declares %d bytes, its extent needs %d" % (name, declared, values))
+        array = np.frombuffer(data, dtype=order + kind, count=nvox * components, offset=offset + size)
+        arrays[name] = array.astype(float).reshape(dims[2], dims[1], dims[0], components)
+    return dims, spacing, arrays
+
+
+def equivalent_field(name, array):
+    """The scalar drawn of a field, and its label: von Mises of a stress, the equivalent strain of a strain (6
+    components in the order 11, 22, 33, 12, 23, 13, shears times sqrt(2)), a one-component field itself."""
+    import numpy as np
+    if array.shape[-1] == 1:
+        words = {"p": "accumulated plastic strain p (-)"}
+        return array[..., 0], words.get(name, name)
+    if array.shape[-1] != 6:
+        raise ToolError("the field %s has %d components: 1 or 6 (a symmetric tensor) can be drawn" % (name, array.shape[-1]))
+    mean = array[..., :3].sum(axis=-1, keepdims=True) / 3.0
+    deviator2 = ((array[..., :3] - mean) ** 2).sum(axis=-1) + (array[..., 3:] ** 2).sum(axis=-1)
+    if name == "strain":
+        return np.sqrt(2.0 / 3.0 * deviator2), "equivalent strain of %s (-)" % name
+    return np.sqrt(1.5 * deviator2), "von Mises %s (units of the input's moduli: MPa in the examples)" % name
+
+
+_AXES = {"x": 0, "y": 1, "z": 2}
+
+
+def mid_plane(values, axis):
+    """The mid-plane layer normal to axis of an (nz, ny, nx) array: (image rows by columns, its layer, the two
+    in-plane axes as (horizontal, vertical) indices 0..2)."""
+    a = _AXES[axis]
+    n = values.shape[2 - a]
+    layer = n // 2
+    if a == 2:
+        return values[layer, :, :], layer, (0, 1)
+    if a == 1:
+        return values[:, layer, :], layer, (0, 2)
+    return values[:, :, layer], layer, (1, 2)
+
+
+def plot_slice(path, field="stress", axis="z", outdir=None):
+    """PNG of the mid-plane slice normal to axis of a field of a .vti file; returns the PNG's path."""
+    if axis not in _AXES:
+        raise ToolError("--axis takes x, y or z, not '%s'" % axis)
+    dims, spacing, arrays = read_vti(path)
+    if field not in arrays:
+        raise ToolError("%s has no field %s (it has: %s)" % (path, field, ", ".join(sorted(arrays))))
+    values, label = equivalent_field(field, arrays[field])
+    image, layer, (h, v) = mid_plane(values, axis)
+    plt = pyplot()
+    fig, axes = plt.subplots(figsize=(6.4, 5.2))
+    names = "xyz"
+    extent = (0, dims[h] * spacing[h], 0, dims[v] * spacing[v])
+    shown = axes.imshow(image, origin="lower", extent=extent, interpolation="nearest", cmap="viridis")
+    bar = fig.colorbar(shown, ax=axes)
+    bar.set_label(label)
+    a = _AXES[axis]
+    axes.set(xlabel="%s (cell lengths)" % names[h], ylabel="%s (cell lengths)" % names[v])
+    axes.set_title("%s: %s at %s = %.4g (layer %d of %d)" % (os.path.basename(path), label.split(" (")[0], axis,
+                                                            (layer + 0.5) * spacing[a], layer, dims[a]), fontsize=10)
+    stem = os.path.splitext(os.path.basename(path))[0] if outdir else os.path.splitext(path)[0]
+    out = os.path.join(outdir, stem) if outdir else stem
+    result = save_figure(fig, "%s_%s_%s.png" % (out, field, axis))
+    plt.close("all")
+    return result

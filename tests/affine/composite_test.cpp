@@ -367,11 +367,13 @@ TEST_F(Composite, CrowdedPointsConvergeToTheSymmetricAnswer)
     const Table crowded = macro();
     EXPECT_EQ(count_of(out, "WARNING: the collocation points 0.1 .. 10 do not span"), 1);
     EXPECT_EQ(count_of(out, "WARNING: the collocation fit of 20 points over 0.1 .. 10"), 1);
-    EXPECT_EQ(count_of(out, "WARNING"), 2) << out;  // no relaxed tolerance anywhere
+    // No relaxed tolerance anywhere; the affine dip at the first flow is the third.
+    EXPECT_EQ(count_of(out, "WARNING: under this monotonic loading the composite stress 11 fell by"), 1);
+    EXPECT_EQ(count_of(out, "WARNING"), 3) << out;
     ASSERT_EQ(crowded.size(), 101u);
     for (size_t r = 1; r < crowded.size(); r++)
         // lateral strains of an isotropic composite; each step converges to
-        // 1e-10 + 1e-5 of the increment, 100 steps at most 3e-7 apart
+        // 1e-10 + 1e-8 of the increment, 100 steps far within 3e-7 of each other
         EXPECT_NEAR(crowded[r][2], crowded[r][3], 3e-7) << "step " << r;
 
     s0 = sM = 0;

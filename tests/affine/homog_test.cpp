@@ -176,15 +176,17 @@ TEST(HomogeneousDriver, HalvingStopsAtTimeZero)
 TEST(HomogeneousDriver, UnreachableStressTargetEndsTheStressControl)
 {
     // A perfectly plastic phase cannot carry a creep stress above its yield
-    // stress: the passes of the stress control run out.
+    // stress: the passes of the stress control run out at every length of
+    // the first step, and the halving floor ends the run.
     RunParameters params("creep", "uniaxial_1");
     tf = 1000;
     initstrs[0] = 400;
     Phase ep("EP", 200000, 0.3, 300);
     const std::string path = make_temp_dir() + "/phase.res";
     EXPECT_FATAL(evpnohomog(&ep.mat, path.c_str()),
-                 "FATAL ERROR: Unusually high number of iterations in uni-(bi-)axial tensile test of function "
-                 "evpnohog in homog\n");
+                 "FATAL ERROR: Cannot converge at tn=0 - Infinitely small time-step:7.27596e-11\n");
+    // Nothing but the time-0 line was written.
+    EXPECT_EQ(read_result_table(path).values.size(), 1u);
 }
 
 TEST(HomogeneousDriver, FatalConditions)

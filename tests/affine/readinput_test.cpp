@@ -390,7 +390,7 @@ TEST_F(ReadInput, EveryTruncationIsReportedOrDefaulted)
             const bool complete = k == last && cut > starts[k];
             write(text.substr(0, cut));
             if (defaults || complete) {
-                EXPECT_EQ(capture_stdout([&] { readinput(&matr, &incl); }), "") << "cut in line " << k;
+                EXPECT_EQ(without_notes(capture_stdout([&] { readinput(&matr, &incl); })), "") << "cut in line " << k;
                 EXPECT_EQ(nbrcolloc, defaults ? 20 : 12) << "cut in line " << k;
                 release();
             } else {
@@ -408,7 +408,7 @@ TEST_F(ReadInput, BundledExamplesReadCompletely)
 {
     for (const char* name : {"ep_uniaxial_tension", "ep_cyclic_shear", "evp_creep", "vevp_relaxation"}) {
         std::snprintf(filenameprefix, sizeof filenameprefix, "%s/%s", EXAMPLES_DIR, name);
-        EXPECT_EQ(capture_stdout([&] { readinput(&matr, &incl); }), "") << name;
+        EXPECT_EQ(without_notes(capture_stdout([&] { readinput(&matr, &incl); })), "") << name;
         EXPECT_EQ(testtime, -1) << name;
         EXPECT_STREQ(finddstrn1numsch, "FP") << name;
         EXPECT_STREQ(homogenization, "off") << name;

@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "io/progress.h"
 #include "tests/support/run_program.h"
 
-// Off a terminal nothing is printed; on one, a line once the period has passed.
-TEST(Progress, LinesOnlyOnATerminalAndNotMoreOftenThanThePeriod)
+// Off a terminal nothing is printed; on one, the line is redrawn in place
+// (carriage return, clear, no line end) once the period has passed, and at
+// every step after step marks, which would otherwise wrap it.
+TEST(Progress, OneLineRedrawnOnATerminalOnly)
 {
     Progress p;
     progress_start(&p, "case.res", 20);
@@ -17,18 +20,42 @@ TEST(Progress, LinesOnlyOnATerminalAndNotMoreOftenThanThePeriod)
     p.last -= std::chrono::seconds(10);
     EXPECT_EQ(capture_stdout([&] { progress_update(&p, 5); }), "");
     p.shown = true;
-    EXPECT_EQ(capture_stdout([&] { progress_update(&p, 5); }).rfind("... case.res: 25 % of the loading, ", 0), 0u);
+    const std::string line = capture_stdout([&] { progress_update(&p, 5); });
+    EXPECT_EQ(line.rfind("\r\033[K... case.res: 25 % of the loading (t = 5), ", 0), 0u) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
     EXPECT_EQ(capture_stdout([&] { progress_update(&p, 6); }), "");  // within the period
+    p.after_marks = true;
+    EXPECT_EQ(capture_stdout([&] { progress_update(&p, 7); }).rfind("\r\033[K... case.res: 35 % ", 0), 0u);
+    const std::string end = capture_stdout([&] { progress_end(&p); });
+    EXPECT_EQ(end.rfind("\r\033[K... case.res: done in ", 0), 0u);
+    EXPECT_EQ(end.back(), '\n');
 }
 
 // 14 bytes per "%e" value and its separator, one line per step and the time-0 line.
 TEST(Progress, ResultSizeAndItsWarning)
 {
     EXPECT_DOUBLE_EQ(result_bytes(99, {23, 19}), 100 * 42 * 14.0);
-    EXPECT_EQ(capture_stdout([] { warn_result_size(0.9e9, 1e6); }), "");
-    EXPECT_EQ(capture_stdout([] { warn_result_size(2.5e9, 8e6); }),
-              "WARNING: this run will write about 2.5 GB of result files (8000000 steps); lower nbrtimesteps for "
-              "smaller files\n");
+    EXPECT_EQ(capture_stdout([] { warn_result_size(0.9e9, 1e6, false); }), "");
+    // Off a terminal (as here) the warning goes to standard error.
+    EXPECT_EQ(capture_stdout([] { warn_result_size(2.5e9, 8e6, false); }), "");
+    const std::string warning = "WARNING: this run will write about 2.5 GB of result files (8000000 steps); lower "
+                                "nbrtimesteps for smaller files\n";
+    EXPECT_EXIT(
+        {
+            warn_result_size(2.5e9, 8e6, false);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^" + regex_literal(warning) + "$");
+    EXPECT_FATAL(warn_result_size(1.01e10, 3e7, false),
+                 "FATAL ERROR: this run would write about 10.1 GB of result files (30000000 steps), more than 10 GB: "
+                 "lower nbrtimesteps, or give --large-output to write them all the same\n");
+    // --large-output: past the limit too, a warning only.
+    EXPECT_EXIT(
+        {
+            warn_result_size(1.01e10, 3e7, true);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "WARNING: this run will write about 10.1 GB");
 }
 
 namespace {
@@ -88,9 +115,9 @@ TEST(Progress, EachRunOfAStudyReportsItsTimeOnATerminalOnly)
         const RunResult shown = run_program_on_terminal(p.exe, {"study"}, dir, 60);
         ASSERT_EQ(shown.exit_code, 0) << shown.output;
         size_t at = 0;
-        for (const char* line : {"\n... study_mtxonly.res: done in ", "\nResolution of the matrix alone",
-                                 "\n... study_iclonly.res: done in ", "\nResolution of the inclusions alone",
-                                 "\n... composite: done in ", "\nResolution of the heterogeneous problem"}) {
+        for (const char* line : {"\033[K... study_mtxonly.res: done in ", "\nResolution of the matrix alone",
+                                 "\033[K... study_iclonly.res: done in ", "\nResolution of the inclusions alone",
+                                 "\033[K... composite: done in ", "\nResolution of the heterogeneous problem"}) {
             at = ("\n" + shown.output).find(line, at);
             ASSERT_NE(at, std::string::npos) << line << " in\n" << shown.output;
         }

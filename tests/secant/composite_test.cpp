@@ -465,7 +465,7 @@ TEST(CompositeInput, BadValuesStopBeforeAnyComputation)
         c.change(s);
         const CompositeRun r = run_drevik(s);
         EXPECT_EQ(r.result.exit_code, 1);
-        EXPECT_EQ(r.result.output, c.message);
+        EXPECT_EQ(without_read_so_far(r.result.output), c.message);
         EXPECT_TRUE(r.mtxonly.empty());
         EXPECT_TRUE(r.macro.empty());
     }

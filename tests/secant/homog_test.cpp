@@ -309,7 +309,10 @@ TEST(HomogeneousDriver, HalvingStopsBelowItsFloor)
     Material m;
     m.E0 = 3000, m.nu = 0.35, m.yldstrs = 1, m.A = 1e30, m.m = 1;
     Loading l;
-    l.strnrate = 1, l.tf = 10, l.nbrtimesteps = 40;
+    // At a rate of 100 the steps that still converge near the yield stress
+    // are shorter than the floor at once; at a rate of 1 they would creep on
+    // for hours, each just above it.
+    l.strnrate = 100, l.tf = 10, l.nbrtimesteps = 40;
     const std::string dir = make_temp_dir();
     write_file(dir + "/study.dat", drevik_file(m, l));
     const RunResult r = run_program(DREVIK_EXE, {"study"}, dir, 60);
@@ -368,13 +371,13 @@ TEST(HomogeneousStep, AHalvedStepIsTheShorterStep)
     const std::string printed_line = capture_stdout([&] { step_halving(halved)(); });
     EXPECT_EQ(printed_line, "WARNING: Automatic adaptation of the time-step at tn=3 - dt=0.8\n");
     ASSERT_EQ(halved.dt, 0.4);
-    HomogeneousSolve solve{halved, {}, {}, 0};
+    HomogeneousSolve solve{halved, {}};
     ASSERT_NE(solve(halved.dstrn, 0), nullptr);
 
     HomogeneousStep shorter{&phase.mat, tn.get(), fresh_res.get(), fresh_tau.get(), 3.0, 0.4, {}, {}};
     unload_step(shorter);
     getdstrn(getstrnrate(3.0), 0.4, phase.mat.nu, shorter.dstrn);
-    HomogeneousSolve fresh{shorter, {}, {}, 0};
+    HomogeneousSolve fresh{shorter, {}};
     ASSERT_NE(fresh(shorter.dstrn, 0), nullptr);
 
     // Viscoelastic step: E_inf : eps + E~(dt) : deps + the branches decayed over dt.

@@ -122,7 +122,7 @@ TEST(DrevikProgram, ResultFileThatCannotBeOpened)
     ASSERT_EQ(mkdir((dir + "/case.res").c_str(), 0700), 0);
     const RunResult r = run_program(DREVIK_EXE, {"case"}, dir, time_limit);
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.output, "FATAL ERROR: the result file case.res cannot be opened for writing\n");
+    EXPECT_EQ(without_notes(r.output), "FATAL ERROR: the result file case.res cannot be opened for writing\n");
 }
 
 // Each bad input stops with its message and exit status 1 before any result

@@ -228,7 +228,7 @@ TEST_F(ReadInput, EveryTruncationIsReported)
             for (size_t cut : {starts[k], starts[k] + length / 2}) {
                 write(text.substr(0, cut));
                 if (k == last && cut > starts[k]) {
-                    EXPECT_EQ(capture_stdout([&] { readinput(&matr, &incl); }), "") << hist << " cut in line " << k;
+                    EXPECT_EQ(without_notes(capture_stdout([&] { readinput(&matr, &incl); })), "") << hist << " cut in line " << k;
                     EXPECT_STREQ(finddstrn1numsch, "NR");
                     release();
                 } else {
@@ -417,7 +417,7 @@ TEST_F(ReadInput, BundledExamplesReadCompletely)
 {
     for (const char* name : {"vevp_uniaxial_tension", "vevp_cyclic_shear", "vevp_creep", "vevp_relaxation"}) {
         std::snprintf(filenameprefix, sizeof filenameprefix, "%s/%s", DREVIK_EXAMPLES_DIR, name);
-        EXPECT_EQ(capture_stdout([&] { readinput(&matr, &incl); }), "") << name;
+        EXPECT_EQ(without_notes(capture_stdout([&] { readinput(&matr, &incl); })), "") << name;
         EXPECT_STREQ(homogenization, "off") << name;
         EXPECT_STREQ(finddstrn1numsch, "FP") << name;
         EXPECT_GE(matr.G_inf, 0) << name;

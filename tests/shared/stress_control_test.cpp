@@ -39,7 +39,6 @@ StressControl control_of(bool central)
     c.max_passes = 10;
     c.axial_share = 1e-5;
     c.central = central;
-    c.give_up = [](double, double) { return std::string("gave up\n"); };
     return c;
 }
 
@@ -151,24 +150,80 @@ TEST(StressControlStep, HalvingStopsAtItsFloor)
                                                   "small time-step:7.5e-07\n");
 }
 
-// A residual that never falls: the tolerance relaxes every so many passes,
-// then the pass limit stops the run with the driver's own report.
-TEST(StressControlStep, RelaxesItsToleranceThenGivesUp)
+// A residual that never falls to the bound, 1e-4 of the largest stress
+// component + 1e-6 (here 0.010001): the tolerance relaxes up to the bound, a
+// relaxation due beyond it halves the step instead, and the halved step
+// starts again from its own tolerance. Only a step accepted with a relaxed
+// tolerance counts in the run's summary.
+TEST(StressControlStep, RelaxesUpToTheBoundThenHalves)
+{
+    RunParameters params("monotonic", "uniaxial_1");
+    StressControl c = control_of(false);
+    c.toltensiontest = 1e-3;
+    c.relax_every = 2;
+    c.relax_message = "relaxed to %g\n";
+    c.max_passes = 100;
+    for (double after_halving : {1e-4, 5e-3}) {
+        double stuck[6] = {100, 0.5, 0.5, 0, 0, 0}, met[6] = {100, after_halving, 0, 0, 0, 0};
+        int halvings = 0;
+        auto solve = [&](const double*, int) -> const double* { return halvings == 0 ? stuck : met; };
+        double dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
+        RelaxationLog log;
+        const std::string out = capture_stdout(
+            [&] { stress_controlled_step(c, solve, [&] { halvings++; }, dstrn, nullptr, &log); });
+        EXPECT_EQ(halvings, 1);
+        const std::string relaxed_twice = "relaxed to 0.01\nrelaxed to 0.010001\n";
+        if (after_halving == 1e-4) {
+            EXPECT_EQ(out, relaxed_twice);
+            EXPECT_EQ(log.steps, 0);
+        } else {
+            EXPECT_EQ(out, relaxed_twice + "relaxed to 0.01\n");
+            EXPECT_EQ(log.steps, 1);
+            EXPECT_DOUBLE_EQ(log.largest, 0.01);
+            EXPECT_DOUBLE_EQ(log.bound_there, 0.010001);
+            EXPECT_EQ(capture_stdout([&] { report_relaxations(log); }),
+                      "\nWARNING: the stress control relaxed its tolerance in 1 steps; the largest tolerance used was "
+                      "0.01 against a bound of 0.010001 there (1e-4 of the largest stress component + 1e-6) [Unit of "
+                      "stress as in input file]\n");
+        }
+    }
+    EXPECT_EQ(capture_stdout([] { report_relaxations(RelaxationLog{}); }), "");
+}
+
+// The bound holds whatever the tolerance asked: a tolerance above it (the
+// homogeneous drivers' fixed 0.01 near zero stress) is not what is accepted.
+TEST(StressControlStep, TheBoundCapsTheTolerance)
+{
+    RunParameters params("monotonic", "uniaxial_1");
+    StressControl c = control_of(false);
+    c.toltensiontest = 0.01;
+    c.max_passes = 3;
+    double loose[6] = {10, 0.004, 0, 0, 0, 0}, tight[6] = {10, 0.0005, 0, 0, 0, 0};
+    int solves = 0;
+    auto solve = [&](const double*, int slot) -> const double* { return slot == 0 && solves++ > 0 ? tight : loose; };
+    double dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
+    stress_controlled_step(c, solve, [] { FAIL() << "no halving expected"; }, dstrn);
+    EXPECT_EQ(solves, 2);  // 0.004 is within 0.01 but not within the bound 0.001001
+    EXPECT_DOUBLE_EQ(stress_control_bound(loose), 1e-4 * 10 + 1e-6);
+    const double shear[6] = {1, 0, 0, -50, 0, 0};
+    EXPECT_DOUBLE_EQ(stress_control_bound(shear), 1e-4 * 50 + 1e-6);
+}
+
+// A step that never meets its bound runs out of passes, is halved, and the
+// halving floor ends the run with "Cannot converge".
+TEST(StressControlStep, AStepThatNeverConvergesEndsAtTheHalvingFloor)
 {
     RunParameters params("monotonic", "uniaxial_1");
     double strs[6] = {0, 5, 5, 0, 0, 0};
     auto stuck = [&](const double*, int) -> const double* { return strs; };
     StressControl c = control_of(false);
-    c.relax_every = 3;
-    c.relax_message = "relaxed to %g\n";
-    c.max_passes = 4;
-    c.give_up = [](double res, double tol) {
-        char text[64];
-        std::snprintf(text, sizeof text, "stuck: res %g tol %g\n", res, tol);
-        return std::string(text);
-    };
-    double dstrn[6] = {1e-3, 0, 0, 0, 0, 0};
-    EXPECT_FATAL(stress_controlled_step(c, stuck, [] {}, dstrn), "relaxed to 1e-08\nrelaxed to 1e-07\nstuck: res 10 tol 1e-07\n");
+    c.max_passes = 1;
+    double dt = 6e-6, dstrn[6] = {1e-3, 0, 0, 0, 0, 0};  // at tn = 1 the floor is 1.0001e-6
+    EXPECT_FATAL_EXACT(stress_controlled_step(c, stuck, [&] { halve_step(1, &dt, true); }, dstrn),
+                       "WARNING: Automatic adaptation of the time-step at tn=1 - dt=3e-06\n"
+                       "WARNING: Automatic adaptation of the time-step at tn=1 - dt=1.5e-06\n"
+                       "WARNING: Automatic adaptation of the time-step at tn=1 - dt=7.5e-07\n"
+                       "FATAL ERROR: Cannot converge at tn=1 - Infinitely small time-step:7.5e-07\n");
 }
 
 // The perturbation of a tangent column is the relative-plus-absolute formula,

@@ -50,7 +50,8 @@ inline int line_starting(const std::string& text, const std::string& head)
 }
 
 // exe run on `text` as case.dat in a fresh folder stops with exactly `message`
-// and status 1 before any result file exists.
+// (the values read before the stop, which follow it, aside) and status 1
+// before any result file exists.
 inline void expect_stop_before_any_result(const char* exe, const std::string& text, const std::string& message,
                                           double time_limit, const char* what)
 {
@@ -58,6 +59,6 @@ inline void expect_stop_before_any_result(const char* exe, const std::string& te
     write_file(dir + "/case.dat", text);
     const RunResult r = run_program(exe, {"case"}, dir, time_limit);
     EXPECT_EQ(r.exit_code, 1) << what;
-    EXPECT_EQ(r.output, message) << what;
+    EXPECT_EQ(without_read_so_far(r.output), message) << what;
     EXPECT_EQ(files_in(dir), std::set<std::string>{"case.dat"}) << what;
 }

@@ -57,11 +57,11 @@ protected:
     }
     std::string datfile() const { return dir + "/case.dat"; }
     void write(const std::string& text) { write_file(datfile(), text); }
-    // What readinput prints.
+    // What readinput prints but its notes on values the history does not use.
     std::string read(const std::string& text)
     {
         write(text);
-        return capture_stdout([&] { readinput(&matr, &incl); });
+        return without_notes(capture_stdout([&] { readinput(&matr, &incl); }));
     }
     // Reads text silently with the initial values of c. Each is one
     // multiplication of the read value: equality within 4 ulps.

@@ -141,3 +141,23 @@ std::string regex_literal(const std::string& text)
     }
     return out;
 }
+
+namespace {
+
+std::string without_lines_starting(const std::string& text, const std::string& head)
+{
+    std::string kept;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(at, head.size(), head) != 0) kept.append(text, at, end - at);
+        at = end;
+    }
+    return kept;
+}
+
+}  // namespace
+
+std::string without_notes(const std::string& text) { return without_lines_starting(text, "NOTE: "); }
+
+std::string without_read_so_far(const std::string& text) { return without_lines_starting(text, "  read so far: "); }

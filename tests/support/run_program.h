@@ -31,6 +31,11 @@ bool file_exists(const std::string& path);
 
 // What fn prints on standard output.
 std::string capture_stdout(const std::function<void()>& fn);
+// text without its "NOTE: " lines (what the readers say of values a history
+// does not use), for the checks of everything else a reading prints.
+std::string without_notes(const std::string& text);
+// text without the "  read so far: ..." lines that follow input stops.
+std::string without_read_so_far(const std::string& text);
 // How many times `what` stands in text, overlaps included.
 int count_of(const std::string& text, const std::string& what);
 
@@ -51,6 +56,7 @@ std::string regex_literal(const std::string& text);
 // The statement must print `message` on standard output and end with status 1.
 #define EXPECT_FATAL(statement, message) EXPECT_FATAL_MATCHING(statement, regex_literal(message))
 
-// The same, `message` being the whole output.
+// The same, `message` being the whole output but the line of the values read
+// before an input stop that may follow it.
 #define EXPECT_FATAL_EXACT(statement, message) \
-    EXPECT_FATAL_MATCHING(statement, "^" + regex_literal(message) + "$")
+    EXPECT_FATAL_MATCHING(statement, "^" + regex_literal(message) + "(  read so far: [^\n]*\n)?$")

@@ -3,6 +3,7 @@ import os
 import unittest
 
 import support
+from support import mfhtools
 
 FIGURES = ("_stress_strain.png", "_equivalent.png", "_lateral.png", "_history.png")
 PANEL_WIDTH = 768  # pixels of one panel: 6.4 in at 120 dpi
@@ -59,6 +60,28 @@ class PlotOfStudies(unittest.TestCase):
         p = os.path.join(d, "none")
         self.assertEqual(r.stdout, "mfh-plot: error: no result files for the prefix %s (neither %s_macro.res nor "
                                    "%s.res)\n" % (p, p, p))
+
+
+@support.needs_halvorn
+class HistoriesAndLabels(unittest.TestCase):
+    """A creep is drawn as strain against time, a relaxation as stress against time, a loading as stress against
+    strain; stresses carry the unit the input file names."""
+
+    def test_creep_relaxation_and_tension(self):
+        examples = ("mt_spheres_creep", "mt_spheres_relaxation")
+        d, prefixes = support.halvorn_studies(
+            self, *[os.path.join(support.HALVORN_EXAMPLES, e + ".dat") for e in examples])
+        for prefix, kind, first in zip(prefixes, ("creep", "relaxation"), ("_creep.png", "_relaxation.png")):
+            with self.subTest(prefix):
+                table = mfhtools.read_result(os.path.join(d, prefix + "_macro.res"))
+                self.assertEqual(mfhtools.history_kind(table, mfhtools.driving_component(table)), kind)
+                r = support.tool("mfh-plot", os.path.join(d, prefix), "--log-time")
+                self.assertEqual(r.returncode, 0, r.stdout)
+                self.assertEqual(r.stdout.split()[0], os.path.join(d, prefix + first))
+                self.assertEqual(mfhtools.stress_unit(os.path.join(d, prefix)), "MPa")
+        self.assertEqual(mfhtools.axis_labels(None, 0, "MPa"), (r"$\varepsilon_{11}$ (driving strain)",
+                                                                 r"$\sigma_{11}$ (MPa)"))
+        self.assertEqual(mfhtools.axis_labels(None, 3, None)[1], r"$\sigma_{12}$ (units of the input)")
 
 
 class DrivingComponent(unittest.TestCase):

@@ -83,6 +83,38 @@ class SweepWithHalvorn(unittest.TestCase):
         for row in (rows[0], rows[2]):
             self.assertGreater(float(row["initial_stiffness"]), E_MATRIX)
 
+    def test_warnings_of_each_case_reach_the_summary(self):
+        d = support.temp_dir(self)
+        # A nu of the glass that its spectra do not share: the reader warns and the run goes on.
+        r, out, _ = self.sweep(d, "--param", "nu of the inclusions", "--values", "0.22", "0.3")
+        self.assertEqual(r.returncode, 0, r.stdout)
+        rows = {row["value"]: row for row in read_summary(out)}
+        self.assertEqual(rows["0.22"]["warnings"], "")
+        self.assertTrue(rows["0.3"]["warnings"].startswith(
+            "WARNING: the inclusion phase is computed with young and nu"), rows["0.3"]["warnings"])
+        self.assertEqual(rows["0.3"]["status"], "ok")
+
+    def test_young_of_a_halvorn_phase_moves_its_long_term_moduli(self):
+        d = support.temp_dir(self)
+        r, out, prefix = self.sweep(d, "--param", "young of the matrix", "--values", "6000")
+        self.assertEqual(r.returncode, 0, r.stdout)
+        case = fields_of(self, os.path.join(out, "young_of_the_matrix_6000"), prefix)
+        original = fields_of(self, d, prefix)
+        nu = float(original["nu of the matrix"])
+        G0 = sum(float(case["Gi[%d] of the matrix" % i]) for i in range(int(case["nbrGi of the matrix"]) + 1))
+        K0 = sum(float(case["Kj[%d] of the matrix" % j]) for j in range(int(case["nbrKj of the matrix"]) + 1))
+        shift = lambda key: float(case[key]) - float(original[key])  # noqa: E731
+        # The tokens keep 10 significant digits.
+        self.assertAlmostEqual(shift("Gi[0] of the matrix"), (6000 - E_MATRIX) / (2 * (1 + nu)), delta=1e-6)
+        self.assertAlmostEqual(shift("Kj[0] of the matrix"), (6000 - E_MATRIX) / (3 * (1 - 2 * nu)), delta=1e-6)
+        self.assertGreater(G0, 0)
+        self.assertGreater(K0, 0)
+        # A value that leaves a long-term modulus below 0 stops before any case exists.
+        r, out2, _ = self.sweep(support.temp_dir(self), "--param", "young of the matrix", "--values", "-9000")
+        self.assertEqual(r.returncode, 1, r.stdout)
+        self.assertIn("would make Gi[0] of the matrix", r.stdout)
+        self.assertFalse(os.path.exists(out2))
+
     def test_unknown_field_lists_the_fields_and_runs_nothing(self):
         d = support.temp_dir(self)
         r, out, _ = self.sweep(d, "--param", "volume fraction", "--values", "0.1")

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The main job: the bundled composite study (25 % glass spheres in an
+# elasto-viscoplastic polymer, uniaxial tension to 3 %) computed by each
+# program, then drawn on one figure that compares the methods. Installs what
+# is missing on Debian and builds only the programs and the tools.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/prerequisites.sh g++ cmake make libfftw3-dev python3-matplotlib
+# MFH_TESTS OFF: no test is built here (the test command turns them on again).
+cmake -S . -B build -DMFH_TESTS=OFF >/dev/null
+cmake --build build -j4 --target halvorn drevik mfh_tools >/dev/null
+
+out=main_job
+mkdir -p "$out"
+cp bench/composite_tension.dat "$out/spheres_halvorn.dat"
+cp examples/drevik/composite_spheres_tension.dat "$out/spheres_drevik.dat"
+(cd "$out" && ../build/halvorn spheres_halvorn >halvorn.log && ../build/drevik spheres_drevik >drevik.log)
+studies=("halvorn (affine)=$out/spheres_halvorn" "drevik (incremental secant)=$out/spheres_drevik")
+
+# fullfield: once the program lands, build it above (its target beside
+# halvorn and drevik, libfftw3-dev on the prerequisites line), run it here on
+# the same composite (a grid that keeps the main job under a minute) and add
+# its study, e.g.
+#   (cd "$out" && ../build/fullfield spheres_fullfield >fullfield.log)
+#   studies+=("fullfield (FFT, periodic cell)=$out/spheres_fullfield")
+
+python=$(head -1 build/mfh-plot | sed 's/^#!//')
+[ "$python" = "/usr/bin/env python3" ] && python=python3
+"$python" - "$out/spheres_methods.png" "${studies[@]}" <<'PY'
+import sys
+sys.path.insert(0, "build")
+import mfhtools
+studies = [tuple(s.split("=", 1)) for s in sys.argv[2:]]
+print(mfhtools.plot_methods(studies, sys.argv[1], title="25 % glass spheres, uniaxial tension"))
+PY
+build/mfh-plot "$out/spheres_halvorn" "$out/spheres_drevik" | tail -n +1
