@@ -18,6 +18,17 @@ const double root2 = std::sqrt(2.0);
 const IsotropicPhase epoxy = phase_of_young(3000, 0.35);
 const IsotropicPhase glass = phase_of_young(70000, 0.22);
 
+// The epoxy flowing past 30 MPa (linear hardening 300 MPa, overstress
+// viscosity in MPa s over steps of 1 s).
+IsotropicPhase flowing_epoxy(double viscosity)
+{
+    IsotropicPhase m = epoxy;
+    m.yield = 30;
+    m.hardening = 300;
+    m.viscosity = viscosity;
+    return m;
+}
+
 // Isotropic stiffness in the 6-vector convention (shear slots carry root2).
 void stiffness(const IsotropicPhase& m, double* c)
 {
@@ -159,6 +170,15 @@ MeanControl make_control(const double* dstrn, const bool* held, const double* ta
         c.target[i] = target[i];
     }
     return c;
+}
+
+// Uniaxial tension: e along 11, 22 and 33 held at zero.
+MeanControl uniaxial_control(double e)
+{
+    const double dstrn[6] = {e, 0, 0, 0, 0, 0};
+    const bool held[6] = {false, true, true, false, false, false};
+    const double target[6] = {0, 0, 0, 0, 0, 0};
+    return make_control(dstrn, held, target);
 }
 
 // One step from a uniform first guess with the prescribed mean.
@@ -312,15 +332,9 @@ void point_mixed_step(const IsotropicPhase& m, const MeanControl& control, doubl
 TEST(FullFieldSolver, HomogeneousFlowingCellEqualsThePoint)
 {
     const int n[3] = {8, 8, 8};
-    IsotropicPhase matrix = epoxy;
-    matrix.yield = 30;
-    matrix.hardening = 300;
-    matrix.viscosity = 100;
+    const IsotropicPhase matrix = flowing_epoxy(100);
     CellLaw law({matrix}, std::vector<int>(512, 0));
-    const double dstrn[6] = {0.02, 0, 0, 0, 0, 0};
-    const bool held[6] = {false, true, true, false, false, false};
-    const double target[6] = {0, 0, 0, 0, 0, 0};
-    const MeanControl control = make_control(dstrn, held, target);
+    const MeanControl control = uniaxial_control(0.02);
     SolverOptions options;
     options.threads = 1;
     std::vector<double> field, strs;
@@ -454,10 +468,7 @@ TEST(FullFieldSolver, HeldMeanStressesMeetTheirTargets)
         {"all six held", {0, 0, 0, 0, 0, 0}, {true, true, true, true, true, true}, {20, -10, 5, 8, -6, 4}},
     };
     const int n[3] = {12, 12, 12};
-    IsotropicPhase matrix = epoxy;
-    matrix.yield = 30;
-    matrix.hardening = 300;
-    matrix.viscosity = 1000;
+    const IsotropicPhase matrix = flowing_epoxy(1000);
     SolverOptions options;
     options.threads = 1;
     for (const HeldCase& hc : cases) {
@@ -488,14 +499,8 @@ TEST(FullFieldSolver, HeldMeanStressesMeetTheirTargets)
 TEST(FullFieldSolver, ThreadCountLeavesTheAnswer)
 {
     const int n[3] = {12, 12, 12};
-    IsotropicPhase matrix = epoxy;
-    matrix.yield = 30;
-    matrix.hardening = 300;
-    matrix.viscosity = 1000;
-    const double dstrn[6] = {0.01, 0, 0, 0, 0, 0};
-    const bool held[6] = {false, true, true, false, false, false};
-    const double target[6] = {0, 0, 0, 0, 0, 0};
-    const MeanControl control = make_control(dstrn, held, target);
+    const IsotropicPhase matrix = flowing_epoxy(1000);
+    const MeanControl control = uniaxial_control(0.01);
     std::vector<double> strs[2];
     const int threads[2] = {1, 4};
     for (int t = 0; t < 2; t++) {
@@ -519,13 +524,8 @@ TEST(FullFieldSolver, ThreadCountLeavesTheAnswer)
 TEST(FullFieldSolver, FailedStepsReportNotConverged)
 {
     const int n[3] = {8, 8, 8};
-    IsotropicPhase matrix = epoxy;
-    matrix.yield = 30;
-    CellLaw law({matrix, glass}, spheres_cell(n, {0.5, 0.5, 0.5}, 0.3));
-    const double dstrn[6] = {0.02, 0, 0, 0, 0, 0};
-    const bool held[6] = {false, true, true, false, false, false};
-    const double target[6] = {0, 0, 0, 0, 0, 0};
-    const MeanControl control = make_control(dstrn, held, target);
+    CellLaw law({flowing_epoxy(0), glass}, spheres_cell(n, {0.5, 0.5, 0.5}, 0.3));
+    const MeanControl control = uniaxial_control(0.02);
     SolverOptions options;
     options.threads = 1;
     std::vector<double> field(6 * 512, 0.0), strs(6 * 512);
