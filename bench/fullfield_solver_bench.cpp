@@ -3,12 +3,14 @@
 // tests/fullfield/cell_laws.h), 100 steps of uniaxial tension to 2 % (22
 // and 33 held at zero). Prints the time of the transforms of one iteration
 // beside the time per conjugate-gradient iteration, the thread scaling, the
-// 100-step run and the peak memory at 64^3 and 128^3.
-//   fullfield_solver_bench [transforms|scaling|study|memory N|steps COUNT THREADS [uniform]]...
+// 100-step run and the peak memory at 64^3 and 128^3; and the elastic sphere
+// cell of the tests on grids of 32, 48 and 64 beside its closed-form bounds.
+//   fullfield_solver_bench [transforms|scaling|study|spheres|memory N|steps COUNT THREADS [uniform]]...
 // (default: all but steps)
 #include "fullfield/fft.h"
 #include "fullfield/solver.h"
 #include "tests/fullfield/cell_laws.h"
+#include "tests/fullfield/sphere_cell.h"
 
 #include <omp.h>
 
@@ -133,7 +135,7 @@ int main(int argc, char** argv)
 {
     const int all = omp_get_num_procs();
     std::vector<std::string> what(argv + 1, argv + argc);
-    if (what.empty()) what = {"transforms", "scaling", "study", "memory", "64", "memory", "128"};
+    if (what.empty()) what = {"transforms", "scaling", "study", "spheres", "memory", "64", "memory", "128"};
     for (size_t k = 0; k < what.size(); k++) {
         if (what[k] == "transforms") {
             for (int t : {1, 2, 4, 8, all}) transforms(64, t);
@@ -160,6 +162,19 @@ int main(int argc, char** argv)
             const RunFigures f = run_tension(64, t, steps, !uniform);
             printf("%d steps, %2d threads, %s guess: %6.2f s, %d Newton, %d CG, %.2f ms per CG iteration\n", steps,
                    t, uniform ? "uniform" : "previous increment", f.wall, f.newton, f.cg, 1e3 * f.wall / f.cg);
+        } else if (what[k] == "spheres") {
+            // The elastic sphere cell of the tests on finer grids.
+            const IsotropicPhase epoxy = phase_of_young(3000, 0.35), glass = phase_of_young(70000, 0.22);
+            for (int size : {32, 48, 64}) {
+                const SphereModuli m = sphere_cell_moduli(size, epoxy, glass, all);
+                const Moduli mt = mori_tanaka(epoxy, glass, m.fraction);
+                const Moduli upper = hs_bound(glass, epoxy, 1 - m.fraction);
+                printf("sphere cell %d^3%s: fraction %.4f, bulk %.1f (MT %.1f, HS+ %.1f), shear (2 mu_b + 3 mu_a) / 5 "
+                       "%.1f (mu_a %.1f, mu_b %.1f; MT %.1f, HS+ %.1f) MPa\n",
+                       size, m.converged ? "" : " (NOT CONVERGED)", m.fraction, m.bulk, mt.bulk, upper.bulk,
+                       (2 * m.shear_diagonal + 3 * m.shear_cube) / 5, m.shear_cube, m.shear_diagonal, mt.shear,
+                       upper.shear);
+            }
         } else if (what[k] == "memory" && k + 1 < what.size()) {
             memory(std::atoi(what[++k].c_str()));
         } else {
