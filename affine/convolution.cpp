@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "decay.h"
+#include "diagnostics.h"
 #include "global.h"
 #include "tensor/fatal.h"
 #include "tensor/matrix.h"
@@ -105,7 +106,7 @@ void convolution_series(const double* const* A, const double* const* B, const do
     for (int i = 0; i < 6; i++)
         result[i] = contraction4[i] + (((contraction1[i] - contraction2[i]) + contraction3[i]) + sum[i]);
 
-    if (1e-6 * tn > std::fabs(tn + dt - testtime)) {
+    if (at_diagnostic_time(tn + dt, tn)) {
         print_labelled("\ncontraction1: ", contraction1);
         print_labelled("contraction2: ", contraction2);
         print_labelled("contraction3: ", contraction3);
@@ -223,5 +224,23 @@ void convseriesdirect(const double* const* lim1C, const double* const* lim2C, co
         integrand((a + 1) * dt, fb);
         for (int i = 0; i < 6; i++) strs[i] += (dt / 2) * (fa[i] + fb[i]);
         copyvect(fb, fa, 6);
+    }
+}
+
+void convolution_at(const double* const* A, const double* const* B, const double* const* const* btau,
+                    int numbercolloc, const double* s, const double* g0, const double* g, double tau,
+                    const double* intg, const double* const* intgexpo, double* result)
+{
+    Mat6 K_tau;
+    addtens4(1.0, A, tau, B, K_tau);
+    for (int k = 0; k < numbercolloc; k++) accumulate_tens4(-std::expm1(-s[k] * tau), btau[k], K_tau);
+    double Kg0[6], temp[6];
+    contraction42(A, g, result);
+    contraction42(K_tau, g0, Kg0);
+    contraction42(B, intg, temp);
+    for (int i = 0; i < 6; i++) result[i] += temp[i] - Kg0[i];
+    for (int k = 0; k < numbercolloc; k++) {
+        contraction42(btau[k], intgexpo[k], temp);
+        accumulate_tens2(s[k], temp, result);
     }
 }

@@ -15,3 +15,10 @@ void convseriesdirect(const double* const* lim1C, const double* const* lim2C, co
                       int choiceinterpC, const double* lim1eigenstrnrate, const double* lim2eigenstrnrate,
                       const double* const* const* btaueigenstrn, int choiceinterpeigenstrn, const double* dstrn,
                       double timeincr, double tau, const double* s, double* strs);
+
+// The integral from 0 to tau of K(tau - t) : (strain rate at t) from the
+// running integrals at tau (the result of convolution_series, without
+// advancing anything).
+void convolution_at(const double* const* A, const double* const* B, const double* const* const* btau,
+                    int numbercolloc, const double* s, const double* g0, const double* g, double tau,
+                    const double* intg, const double* const* intgexpo, double* result);

@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <string>
+
+#include "global.h"
 
 FILE* open_diagnostic(const char* name, const char* mode)
 {
@@ -12,3 +15,5 @@ FILE* open_diagnostic(const char* name, const char* mode)
     if (f == nullptr) std::printf("WARNING: cannot open the diagnostic file %s; the run goes on without it\n", path.c_str());
     return f;
 }
+
+bool at_diagnostic_time(double tau, double scale) { return 1e-6 * scale > std::fabs(tau - testtime); }

@@ -12,6 +12,8 @@
 #include "loading/monotone_fall.h"
 #include "loading/stress_control.h"
 #include "io/progress.h"
+#include "io/result_file.h"
+#include "loading/owned_state.h"
 #include "loops.h"
 #include "micromech/initialstate_affine.h"
 #include "prony.h"
@@ -25,25 +27,26 @@ namespace {
 
 bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
 
+// The records the driver owns for the whole run, released on every way out, a
+// fatal stop that unwinds included: of each phase t0 initial, tn start of the
+// step, tau its end, pert the end of the perturbed solves; the same for the
+// composite; the table of limit values.
 struct PhaseStates {
-    STATE t0, tn, tau, pert;
+    OwnedState t0_, tn_, tau_, pert_;
+    STATE &t0 = *t0_.get(), &tn = *tn_.get(), &tau = *tau_.get(), &pert = *pert_.get();
 };
 
-void malloc_phase(PhaseStates* p)
-{
-    mallocstate(&p->t0);
-    mallocstate(&p->tn);
-    mallocstate(&p->tau);
-    mallocstate(&p->pert);
-}
+struct MacroStates {
+    OwnedStatemacro t0, tn, tau, pert;
+};
 
-void free_phase(PhaseStates* p)
-{
-    freestate(&p->t0);
-    freestate(&p->tn);
-    freestate(&p->tau);
-    freestate(&p->pert);
-}
+struct LimitTable {
+    double*** lim;
+    LimitTable() { mallocmatrix3D(&lim, 8, 6, 6); }
+    ~LimitTable() { freematrix3D(lim, 8, 6); }
+    LimitTable(const LimitTable&) = delete;
+    LimitTable& operator=(const LimitTable&) = delete;
+};
 
 struct ResultFiles {
     std::string macro, mtx, icl;
@@ -52,18 +55,19 @@ struct ResultFiles {
 void append_lines(const ResultFiles& files, const char* mode, double time, const STATEMACRO* macro,
                   const STATE* matr, const STATE* incl, bool with_headers)
 {
-    FILE* f = open_result_file(files.macro.c_str(), mode);
-    if (with_headers) std::fputs(header_macro, f);
-    fprintresmacro(f, time, macro);
-    std::fclose(f);
-    f = open_result_file(files.mtx.c_str(), mode);
-    if (with_headers) std::fputs(header_phase_composite, f);
-    fprintres(f, time, matr);
-    std::fclose(f);
-    f = open_result_file(files.icl.c_str(), mode);
-    if (with_headers) std::fputs(header_phase_composite, f);
-    fprintres(f, time, incl);
-    std::fclose(f);
+    {
+        const ResultFile f(files.macro.c_str(), mode);
+        if (with_headers) std::fputs(header_macro, f.f);
+        fprintresmacro(f.f, time, macro);
+    }
+    {
+        const ResultFile f(files.mtx.c_str(), mode);
+        if (with_headers) std::fputs(header_phase_composite, f.f);
+        fprintres(f.f, time, matr);
+    }
+    const ResultFile f(files.icl.c_str(), mode);
+    if (with_headers) std::fputs(header_phase_composite, f.f);
+    fprintres(f.f, time, incl);
 }
 
 }  // namespace
@@ -71,16 +75,12 @@ void append_lines(const ResultFiles& files, const char* mode, double time, const
 void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
 {
     PhaseStates matr, incl;
-    malloc_phase(&matr);
-    malloc_phase(&incl);
-    STATEMACRO macrot0, macrotn, macrotau, macropert;
-    mallocstatemacro(&macrot0);
-    mallocstatemacro(&macrotn);
-    mallocstatemacro(&macrotau);
-    mallocstatemacro(&macropert);
+    MacroStates macro;
+    STATEMACRO &macrot0 = *macro.t0.get(), &macrotn = *macro.tn.get(), &macrotau = *macro.tau.get(),
+               &macropert = *macro.pert.get();
     Mat6 lim1H;
-    double*** lim;
-    mallocmatrix3D(&lim, 8, 6, 6);
+    const LimitTable limits;
+    double*** lim = limits.lim;
     double dstrnmacro[6];
     double olddstrn1[6] = {0, 0, 0, 0, 0, 0};
     double olddt = 1;
@@ -177,12 +177,4 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     progress_end(&progress);
     report_relaxations(relaxations);
     report_monotone_fall(fall);
-
-    free_phase(&matr);
-    free_phase(&incl);
-    freestatemacro(&macrot0);
-    freestatemacro(&macrotn);
-    freestatemacro(&macrotau);
-    freestatemacro(&macropert);
-    freematrix3D(lim, 8, 6);
 }

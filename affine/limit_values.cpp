@@ -9,17 +9,6 @@
 #include "prony.h"
 #include "tensor/tensor.h"
 
-namespace {
-
-// The phases count as one material when young and nu agree (absolute
-// differences, input units), whatever their Prony data.
-bool elastically_identical(const MATPROP* matr, const MATPROP* incl)
-{
-    return std::fabs(matr->young - incl->young) < 1 && std::fabs(matr->nu - incl->nu) < 0.001;
-}
-
-}  // namespace
-
 // lim1H = B_eps(0+); lim[0] = A_eps(0+) = B (vol1 B + vol0 I)^-1;
 // lim[4] = C_macro(0+) = (vol1 C1 B + vol0 C0)(vol1 B + vol0 I)^-1.
 void limtimeindpt(const MATPROP* matr, const MATPROP* incl, double** lim1H, double*** lim)
@@ -31,7 +20,7 @@ void limtimeindpt(const MATPROP* matr, const MATPROP* incl, double** lim1H, doub
     const Mat6 I = mat6_identity();
     compute_strn_conc(C0, C1, incl, lim1H);
 
-    if (elastically_identical(matr, incl)) {
+    if (elastically_equal(matr, incl, limit_value_elastic_equality)) {
         addtens4(1.0, I, 0.0, nullptr, lim[0]);
         addtens4(1.0, C0, 0.0, nullptr, lim[4]);
         return;
@@ -52,7 +41,7 @@ void limtimeindpt(const MATPROP* matr, const MATPROP* incl, double** lim1H, doub
 void lim1aeps(const MATPROP* matr, const MATPROP* incl, const double* const* lim1H, const double* Cmstrs0,
               const double* Cmstrs1, double*** lim)
 {
-    if (elastically_identical(matr, incl)) {
+    if (elastically_equal(matr, incl, limit_value_elastic_equality)) {
         for (int i = 0; i < 6; i++) lim[2][0][i] = 0.0;
         return;
     }
@@ -84,7 +73,7 @@ void lim1eigenstrnratemacro(const MATPROP* matr, const MATPROP* incl, const doub
     lim1Gs(matr, C0);
     double temp3[6];
     addtens2(vol1, Cmstrs1, vol0, Cmstrs0, temp3);
-    if (elastically_identical(matr, incl)) {
+    if (elastically_equal(matr, incl, limit_value_elastic_equality)) {
         contraction42(C0, temp3, lim[6][0]);
         return;
     }

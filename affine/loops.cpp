@@ -19,11 +19,10 @@
 #include "tensor/matrix.h"
 #include "tensor/print.h"
 #include "tensor/tensor.h"
+#include "variant.h"
 #include "velcor.h"
 
 namespace {
-
-bool elastically_different(const MATPROP* a, const MATPROP* b) { return a->young != b->young || a->nu != b->nu; }
 
 // Time integral from 0 to tau of the family-1 function with the given limits and coefficients.
 void integral_of_aeps(const double* const* const* lim, const double* const* const* btauaeps, const double* s,
@@ -51,6 +50,27 @@ void relaxed_initial_concentration(const double* const* const* btauAeps, const d
             for (int j = 0; j < 6; j++) dA[i][j] += w * btauAeps[k][i][j];
     }
     contraction42(dA, strn0, out);
+}
+
+// The incremental variant: the same prediction for the history to tn, made
+// with this step's kernels, taken off the three terms of the prediction at
+// tau, and the inclusion strain reached at tn put in its place, so that the
+// step adds F(tau) - F(tn) to it.
+void take_off_prediction_at_tn(Dstrn1Work* w, double*** lim, const STATEMACRO* macrot0, const STATEMACRO* macrotn,
+                               const STATE* inclt0, const STATE* incltn, double tn, double* intaeps, double* conv,
+                               double* relaxed0)
+{
+    double intaeps_tn[6], conv_tn[6], relaxed_tn[6];
+    inverse_Laplace(1, 6, w->aepstn, w->s, nbrcolloc, lim[2], lim[3], 1, w->btauaepstn);
+    integral_of_aeps(lim, w->btauaepstn, w->s, tn, intaeps_tn);
+    convolution_at(lim[0], lim[1], w->btauAeps, nbrcolloc, w->s, macrot0->strn, macrotn->strn, tn, macrotn->intstrn,
+                   macrotn->intstrnexp, conv_tn);
+    relaxed_initial_concentration(w->btauAeps, w->s, tn, macrot0->strn, relaxed_tn);
+    for (int i = 0; i < 6; i++) {
+        intaeps[i] -= intaeps_tn[i];
+        conv[i] -= conv_tn[i];
+        relaxed0[i] += (incltn->strn[i] - inclt0->strn[i]) - relaxed_tn[i];
+    }
 }
 
 void trace_prediction(const STATE* incltn, const double* conv, const double* intaeps, const double* dstrn1tr)
@@ -133,7 +153,7 @@ double*** carve_series(Carve* c, int count, int m, int n)
     return S;
 }
 
-constexpr int square_series = 6, row_series = 2, matrices = 2;  // of nbrcolloc rows each
+constexpr int square_series = 6, row_series = 4, matrices = 4;  // of nbrcolloc rows each
 
 }  // namespace
 
@@ -189,6 +209,10 @@ void mallocdstrn1work(Dstrn1Work* w)
     w->aepstaus = carve_series(&c, N, 1, 6);
     w->eigenstrn0taus = carve_matrix(&c, N, 6);
     w->eigenstrn1taus = carve_matrix(&c, N, 6);
+    w->eigenstrn0tn = carve_matrix(&c, N, 6);
+    w->eigenstrn1tn = carve_matrix(&c, N, 6);
+    w->aepstn = carve_series(&c, N, 1, 6);
+    w->btauaepstn = carve_series(&c, N, 1, 6);
 }
 
 void freedstrn1work(Dstrn1Work* w)
@@ -233,7 +257,8 @@ int finddstrn1(const MATPROP* inclprop, const MATPROP* matrprop, const double* d
     addtens2(1.0, macrotn->strn, 1.0, dstrnmacro, macrotr->strn);
 
     // Scale the last converged inclusion increment when it goes the same way.
-    if (!isnull(olddstrn1, 6) && contraction22(olddstrn1, dstrnmacro) > 0 && elastically_different(matrprop, inclprop))
+    if (!isnull(olddstrn1, 6) && contraction22(olddstrn1, dstrnmacro) > 0 &&
+        !elastically_equal(matrprop, inclprop, exact_elastic_equality))
         addtens2(dt / olddt, olddstrn1, 0.0, nullptr, dstrn1);
     else
         copyvect(dstrnmacro, dstrn1, 6);
@@ -333,26 +358,32 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
     double Cmstrs0[6], Cmstrs1[6], dstrn0[6], convAepsstrnratemacro[6], intaeps[6], relaxed0[6];
 
     // Matrix increment from the average rule.
-    if (vol0 != 0 && elastically_different(matrprop, inclprop))
+    if (vol0 != 0 && !elastically_equal(matrprop, inclprop, exact_elastic_equality))
         addtens2(1 / vol0, dstrnmacro, -vol1 / vol0, dstrn1, dstrn0);
     else
         copyvect(dstrnmacro, dstrn0, 6);
     addtens2(1.0, incltn->strn, 1.0, dstrn1, incltr->strn);
     addtens2(1.0, matrtn->strn, 1.0, dstrn0, matrtr->strn);
 
-    if (!velcor(dstrn1, incltn, inclt0->strs, dt, tau, inclprop, w->s, w->C1taus, w->eigenstrn1taus, incltr, Cmstrs1))
+    // The incremental variant also needs the prediction of the history to tn.
+    const bool incremental = prediction_incremental() && tn > 0;
+    if (!velcor_with_compliance(dstrn1, incltn, inclt0->strs, dt, tau, inclprop, w->s, w->C1taus, nullptr,
+                                w->eigenstrn1taus, incltr, Cmstrs1, incremental ? w->eigenstrn1tn : nullptr))
         return 0;
     if (!velcor_with_compliance(dstrn0, matrtn, matrt0->strs, dt, tau, matrprop, w->s, w->C0taus, w->S0taus,
-                                w->eigenstrn0taus, matrtr, Cmstrs0))
+                                w->eigenstrn0taus, matrtr, Cmstrs0, incremental ? w->eigenstrn0tn : nullptr))
         return 0;
 
     lim1aeps(matrprop, inclprop, lim1Beps, Cmstrs0, Cmstrs1, lim);
 
     // Linear viscoelastic homogenization at every collocation point.
-    const bool diagnostics = 1e-6 * testtime > std::fabs(tau - testtime);
-    for (int k = 0; k < nbrcolloc; k++)
+    const bool diagnostics = at_diagnostic_time(tau, testtime);
+    for (int k = 0; k < nbrcolloc; k++) {
+        const SecondEigenstrains history_to_tn{w->eigenstrn0tn[k], w->eigenstrn1tn[k], w->aepstn[k][0]};
         concentration_at_point(w->C0taus[k], w->S0taus[k], w->eigenstrn0taus[k], w->C1taus[k], w->eigenstrn1taus[k],
-                               inclprop, diagnostics ? w->Bepstaus[k] : nullptr, w->Aepstaus[k], w->aepstaus[k][0]);
+                               inclprop, diagnostics ? w->Bepstaus[k] : nullptr, w->Aepstaus[k], w->aepstaus[k][0],
+                               incremental ? &history_to_tn : nullptr);
+    }
 
     // Back to time, then the hereditary integral against the macroscopic strain.
     inverse_Laplace(6, 6, w->Aepstaus, w->s, nbrcolloc, lim[0], lim[1], 1, w->btauAeps);
@@ -362,13 +393,15 @@ int compute_dstrn1tr_in(Dstrn1Work* w, const MATPROP* inclprop, const MATPROP* m
                        convAepsstrnratemacro);
     integral_of_aeps(lim, w->btauaeps, w->s, tau, intaeps);
     relaxed_initial_concentration(w->btauAeps, w->s, tau, macrot0->strn, relaxed0);
+    if (incremental) take_off_prediction_at_tn(w, lim, macrot0, macrotn, inclt0, incltn, tn, intaeps,
+                                               convAepsstrnratemacro, relaxed0);
 
     // Predicted inclusion strain at tau, less the inclusion strain at tn.
     for (int i = 0; i < 6; i++)
         dstrn1tr[i] =
             intaeps[i] + (inclt0->strn[i] + relaxed0[i] + convAepsstrnratemacro[i]) - incltn->strn[i];
 
-    if (1e-6 * tn > std::fabs(tau - testtime)) trace_prediction(incltn, convAepsstrnratemacro, intaeps, dstrn1tr);
+    if (at_diagnostic_time(tau, tn)) trace_prediction(incltn, convAepsstrnratemacro, intaeps, dstrn1tr);
     if (diagnostics) write_concentration_diagnostics(w, lim, tau, n);
     return 1;
 }

@@ -31,6 +31,10 @@ struct Dstrn1Work {
     double*** S0taus;         // matrix compliance at each point
     double** eigenstrn0taus;  // phase eigenstrains at each point
     double** eigenstrn1taus;
+    double** eigenstrn0tn;    // the same for the history to tn, with the current
+    double** eigenstrn1tn;    // linearization (incremental variant only)
+    double*** aepstn;         // a_eps of the history to tn and its coefficients
+    double*** btauaepstn;     // (incremental variant only)
     double*** Bepstaus;       // strain concentration (filled for the diagnostic files only)
     double*** Aepstaus;       // A_eps and its family-1 coefficients
     double*** btauAeps;

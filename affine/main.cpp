@@ -12,11 +12,13 @@
 #include "loading/loading.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
+#include "variant.h"
 
 namespace {
 
-const char usage[] =
+const char usage_head[] =
     "Usage: halvorn [prefix]\n"
+    "       halvorn --affine-variant NAME [prefix]\n"
     "       halvorn --fields [prefix]\n"
     "       halvorn --large-output [prefix]\n"
     "       halvorn --help | --version\n"
@@ -34,6 +36,8 @@ const char usage[] =
     "  computes nothing.\n"
     "--large-output lets a run write more than 10 GB of result files (it stops\n"
     "  at input otherwise).\n"
+    "--affine-variant NAME selects how the composite concentrates its history:\n";
+const char usage_tail[] =
     "\n"
     "The input file is described value by value in docs/input_reference.md of the\n"
     "sources (share/doc/mfh_composites/input_reference.md once installed).\n";
@@ -65,10 +69,31 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
     }
 }
 
+// Takes --affine-variant NAME out of the arguments (anywhere before the
+// prefix), so that the shared command line sees the rest.
+int take_affine_variant(int argc, char* argv[])
+{
+    affine_variant = AffineVariant::specified;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--affine-variant") != 0) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        if (i + 1 >= argc || !select_affine_variant(argv[i + 1]))
+            fatal("FATAL ERROR: --affine-variant needs one of these names:\n%s", affine_variant_help);
+        i++;
+    }
+    argv[kept] = nullptr;
+    return kept;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    return program_entry<MATPROP>(argc, argv, {"halvorn", usage}, filenameprefix, sizeof filenameprefix, readinput,
-                                  runstudy, freematprop);
+    argc = take_affine_variant(argc, argv);
+    const std::string usage = std::string(usage_head) + affine_variant_help + usage_tail;
+    return program_entry<MATPROP>(argc, argv, {"halvorn", usage.c_str()}, filenameprefix, sizeof filenameprefix,
+                                  readinput, runstudy, freematprop);
 }

@@ -1,6 +1,8 @@
 // Material properties of one phase of halvorn (matrix or inclusions).
 #pragma once
 
+#include <cmath>
+
 struct Matprop {
     char behavior[10];  // "VEVP" = viscoelastic-viscoplastic; else EP (viscmodel 0) or EVP
     double young;
@@ -24,3 +26,20 @@ struct Matprop {
     double* skj;  // nbrKj relaxation times; skj[j] belongs to Kj[j + 1]
 };
 using MATPROP = Matprop;
+
+// Phases elastically equal: young and nu differ by less than `within`
+// (absolute, in the units of the input file), or not at all when `within` is
+// exact_elastic_equality. The homogenization iteration asks for exact equality
+// (first guess, matrix increment); the t = 0+ limit values take phases within
+// limit_value_elastic_equality as one material, whatever their Prony data.
+struct ElasticEquality {
+    double young, nu;
+};
+constexpr ElasticEquality exact_elastic_equality{0, 0};
+constexpr ElasticEquality limit_value_elastic_equality{1, 0.001};
+
+inline bool elastically_equal(const MATPROP* a, const MATPROP* b, ElasticEquality within)
+{
+    auto equal = [](double x, double y, double tol) { return tol == 0 ? x == y : std::fabs(x - y) < tol; };
+    return equal(a->young, b->young, within.young) && equal(a->nu, b->nu, within.nu);
+}

@@ -167,7 +167,8 @@ void compliance_curve(double tau, const double* const* S, const Tangent& T)
 }
 
 void elastic_section(bool vevp, const STATE* tn, const MATPROP* material, const double* s, Mat6& S,
-                     double*** C_tau_s, double*** S_tau_s, double** eigenstrntaus, STATE* tr, double* Cmstrs)
+                     double*** C_tau_s, double*** S_tau_s, double** eigenstrntaus, double** eigenstrntn, STATE* tr,
+                     double* Cmstrs)
 {
     for (int k = 0; k < 6; k++) Cmstrs[k] = tr->instrnrate[k] = 0.0;
 
@@ -192,6 +193,7 @@ void elastic_section(bool vevp, const STATE* tn, const MATPROP* material, const 
         if (S_tau_s) addtens4(1.0, vevp ? static_cast<const double* const*>(Js) : S, 0.0, nullptr, S_tau_s[i]);
         copyvect(tn->intgexp[i], tr->intgexp[i], 6);
         addtens2(s[i], tr->intgexp[i], 0.0, nullptr, eigenstrntaus[i]);
+        if (eigenstrntn) copyvect(eigenstrntaus[i], eigenstrntn[i], 6);  // no flow over the step
     }
 }
 
@@ -201,6 +203,48 @@ void plastic_compliance(double si, const Tangent& T, const double* const* nl, co
 {
     addtens4(1.0 / (si * (si - T.q)), nl, 1.0 / si, T.m, S_tau);
     addtens4(1.0, S_tau, 1.0, S_el, S_tau);
+}
+
+// Rate and stress at the end of a history, held beyond it: the rate, m : sigma,
+// l : sigma and gv.
+struct HeldState {
+    const double* instrnrate;
+    double m_strs[6];
+    double l_strs;
+    double gv;
+};
+
+HeldState held_state(const double* instrnrate, const double* strs, double gv, const Tangent& T)
+{
+    HeldState h{instrnrate, {}, contraction22(T.l, strs), gv};
+    contraction42(T.m, strs, h.m_strs);
+    return h;
+}
+
+// Eigenstrain at one point s_i of the history whose running integrals are
+// intgexp and intstrsexp and whose end state h is held beyond it (E =
+// exp(-s_i t_end)), with the linearization T. The terms are accumulated in the
+// order the derivation lists them.
+void point_eigenstrain(double si, double E, const HeldState& h, const double* intgexp, const double* intstrsexp,
+                       const Tangent& T, double* eig)
+{
+    double m_intstrsexp[6];
+    addtens2(E, h.instrnrate, 0.0, nullptr, eig);
+    for (int k = 0; k < 6; k++) eig[k] += si * intgexp[k];
+
+    // The exponential decay of p - p_tau at rate q, in forms finite at q = 0
+    // (equal to the separate 1/q terms for q != 0). The stress history acts
+    // through n (x) l, i.e. along n with l : intstrsexp, as it does in the
+    // compliance.
+    contraction42(T.m, intstrsexp, m_intstrsexp);
+    const double decay_p = E * (h.l_strs - h.gv) / (T.q - si);
+    const double decay_intstrsexp = contraction22(T.l, intstrsexp) * si / (T.q - si);
+    for (int k = 0; k < 6; k++) {
+        eig[k] += -si * m_intstrsexp[k];
+        eig[k] += -E * h.m_strs[k];
+        eig[k] += decay_p * T.n[k];
+        eig[k] += decay_intstrsexp * T.n[k];
+    }
 }
 
 // Cmstrs: the instantaneous stiffness C(0+) times the t = 0+ value (s ->
@@ -227,16 +271,21 @@ void initial_stress_term(bool vevp, const MATPROP* material, const double* strst
 // compliance; the homogenization concentrates the macroscopic strain of time 0
 // with the kernel at the current time, so no separate initial-stress term is
 // added here (it would count that stress twice).
+//
+// With eigenstrntn given, it receives the eigenstrain that the same
+// linearization gives the history to tn (the rate and stress of tn held
+// beyond it), for the incremental variant.
 void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MATPROP* material, const double* s,
                      const double* E, const double* F, const double* const* S, const Tangent& T, double*** C_tau_s,
-                     double*** S_tau_s, double** eigenstrntaus, STATE* tr)
+                     double*** S_tau_s, double** eigenstrntaus, double** eigenstrntn, STATE* tr)
 {
     Mat6 nl, Js, S_tau;
     produit_tensoriel(T.n, T.l, nl);
 
-    double m_strs[6], m_intstrsexp[6];
-    contraction42(T.m, tr->strs, m_strs);
-    const double l_strs = contraction22(T.l, tr->strs);
+    const HeldState at_tau = held_state(tr->instrnrate, tr->strs, T.gv, T);
+    // |N| = sqrt(3/2), so the rate at tn gives back its gv.
+    const HeldState at_tn =
+        held_state(tn->instrnrate, tn->strs, std::sqrt(contraction22(tn->instrnrate, tn->instrnrate) / 1.5), T);
 
     for (int i = 0; i < nbrcolloc; i++) {
         const double si = s[i];
@@ -258,24 +307,9 @@ void plastic_section(bool vevp, const STATE* tn, double dt, double tau, const MA
         }
         if (S_tau_s) addtens4(1.0, S_tau, 0.0, nullptr, S_tau_s[i]);
 
-        double* eig = eigenstrntaus[i];
-        addtens2(Ei, tr->instrnrate, 0.0, nullptr, eig);
         advance_laplace_integral(tn->intgexp[i], tn->instrnrate, tr->instrnrate, Fi, Ei, si, dt, tr->intgexp[i]);
-        for (int k = 0; k < 6; k++) eig[k] += si * tr->intgexp[i][k];
-
-        // The exponential decay of p - p_tau at rate q, in forms finite at q = 0
-        // (equal to the separate 1/q terms for q != 0). The stress history acts
-        // through n (x) l, i.e. along n with l : intstrsexp, as it does in the
-        // compliance.
-        contraction42(T.m, tr->intstrsexp[i], m_intstrsexp);
-        const double decay_p = Ei * (l_strs - T.gv) / (T.q - si);
-        const double decay_intstrsexp = contraction22(T.l, tr->intstrsexp[i]) * si / (T.q - si);
-        for (int k = 0; k < 6; k++) {
-            eig[k] += -si * m_intstrsexp[k];
-            eig[k] += -Ei * m_strs[k];
-            eig[k] += decay_p * T.n[k];
-            eig[k] += decay_intstrsexp * T.n[k];
-        }
+        point_eigenstrain(si, Ei, at_tau, tr->intgexp[i], tr->intstrsexp[i], T, eigenstrntaus[i]);
+        if (eigenstrntn) point_eigenstrain(si, Fi, at_tn, tn->intgexp[i], tn->intstrsexp[i], T, eigenstrntn[i]);
     }
 }
 
@@ -290,7 +324,7 @@ int velcor(const double* dstrn, const STATE* tn, const double* strst0, double dt
 
 int velcor_with_compliance(const double* dstrn, const STATE* tn, const double* strst0, double dt, double tau,
                            const MATPROP* material, const double* s, double*** C_tau_s, double*** S_tau_s,
-                           double** eigenstrntaus, STATE* tr, double* Cmstrs)
+                           double** eigenstrntaus, STATE* tr, double* Cmstrs, double** eigenstrntn)
 {
     const bool vevp = std::strcmp(material->behavior, "VEVP") == 0;
 
@@ -315,15 +349,16 @@ int velcor_with_compliance(const double* dstrn, const STATE* tn, const double* s
     }
 
     if (T.f <= 0) {
-        elastic_section(vevp, tn, material, s, S, C_tau_s, S_tau_s, eigenstrntaus, tr, Cmstrs);
+        elastic_section(vevp, tn, material, s, S, C_tau_s, S_tau_s, eigenstrntaus, eigenstrntn, tr, Cmstrs);
     } else {
         linearize_flow(tr, material, &T);
-        if (1e-6 * testtime > std::fabs(tau - testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
+        if (at_diagnostic_time(tau, testtime)) linearization_trace(dstrn, tn, tr, dt, material, T, S);
         initial_stress_term(vevp, material, strst0, E, T, Cmstrs);
         addtens2(T.gv, T.N, 0.0, nullptr, tr->instrnrate);
-        plastic_section(vevp, tn, dt, tau, material, s, E_tau, F_tn, S, T, C_tau_s, S_tau_s, eigenstrntaus, tr);
+        plastic_section(vevp, tn, dt, tau, material, s, E_tau, F_tn, S, T, C_tau_s, S_tau_s, eigenstrntaus,
+                        eigenstrntn, tr);
     }
 
-    if (std::fabs(tau - testtime) < 1e-6) compliance_curve(tau, S, T);
+    if (at_diagnostic_time(tau, 1.0)) compliance_curve(tau, S, T);
     return 1;
 }

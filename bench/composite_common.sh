@@ -13,11 +13,12 @@ composite_setup() {
     cd "$work"
 }
 
-best_ms() {  # best wall time of $runs runs of "$exe $1", in ms
+best_ms() {  # best wall time of $runs runs of "$exe $options $1", in ms
     i=0
     while [ "$i" -lt "$runs" ]; do
         start=$(date +%s%N)
-        "$exe" "$1" >/dev/null
+        # shellcheck disable=SC2086 # $options holds whole words
+        "$exe" ${options:-} "$1" >/dev/null
         end=$(date +%s%N)
         echo $(((end - start) / 1000))
         i=$((i + 1))
@@ -28,7 +29,8 @@ best_ms() {  # best wall time of $runs runs of "$exe $1", in ms
 # (valgrind's callgrind, when installed).
 report_evaluations() {
     command -v valgrind >/dev/null 2>&1 || return 0
-    valgrind --tool=callgrind --compress-strings=no --callgrind-out-file=cg.out "$exe" "$1" >/dev/null 2>&1
+    # shellcheck disable=SC2086 # $options holds whole words
+    valgrind --tool=callgrind --compress-strings=no --callgrind-out-file=cg.out "$exe" ${options:-} "$1" >/dev/null 2>&1
     # calls are recorded at each caller: sum them over every call site
     total=$(awk -v f="$2" '$0 ~ "^cfn=.*" f "\\(" { getline; split($1, a, "="); n += a[2] } END { print n + 0 }' cg.out)
     echo "  evaluations of the prediction: $total, $(awk -v t="$total" -v s="$3" 'BEGIN { printf "%.1f", t / s }') per step"
@@ -41,9 +43,10 @@ report_schemes() {
     study=$(basename "$1" .dat)
     for scheme in FP NR; do
         sed "s/^FP  /$scheme  /" "$1" >"$study$scheme.dat"
-        "$exe" "$study$scheme" >/dev/null
+        # shellcheck disable=SC2086
+        "$exe" ${options:-} "$study$scheme" >/dev/null
         steps=$(($(wc -l <"$study${scheme}_macro.res") - 2))
-        echo "$study, $scheme: best of $runs runs $(best_ms "$study$scheme") ms for the whole study ($steps composite steps${3:-})"
+        echo "$study, $scheme${options:+ $options}: best of $runs runs $(best_ms "$study$scheme") ms for the whole study ($steps composite steps${3:-})"
         report_evaluations "$study$scheme" "$2" "$steps"
     done
 }

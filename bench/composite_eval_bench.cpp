@@ -12,12 +12,15 @@
 #include "state.h"
 #include "tensor/matrix.h"
 #include "tests/affine/run_parameters.h"
+#include "variant.h"
 #include "bench/heap_bench.h"
 
 namespace {
 
+// range(0): collocation points; range(1): 1 for --affine-variant incremental.
 void BM_compute_dstrn1tr(benchmark::State& bench)
 {
+    affine_variant = bench.range(1) ? AffineVariant::incremental : AffineVariant::specified;
     std::strcpy(homogmodel, "Mori-Tanaka");
     std::strcpy(macroop, "Eshiso");
     std::strcpy(history, "monotonic");
@@ -71,7 +74,10 @@ void BM_compute_dstrn1tr(benchmark::State& bench)
     for (STATEMACRO* s : {&Mt0, &Mtn, &Mtr}) freestatemacro(s);
     freematrix3D(lim, 8, 6);
 }
-BENCHMARK(BM_compute_dstrn1tr)->Arg(10)->Arg(20)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_compute_dstrn1tr)
+    ->ArgsProduct({{10, 20, 30}, {0, 1}})
+    ->ArgNames({"points", "incremental"})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

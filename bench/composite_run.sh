@@ -2,8 +2,9 @@
 # Composite runs of halvorn: wall time of two studies (the bundled example
 # mt_spheres_tension and bench/composite_tension.dat, 100 steps of a fast
 # Norton matrix with spheres) with the fixed-point and the Newton-Raphson
-# homogenization iteration, evaluations of the prediction per step (counted by
-# callgrind), and the peak memory of every bundled example.
+# homogenization iteration, each with the specified scheme and with
+# --affine-variant recommended, evaluations of the prediction per step (counted
+# by callgrind), and the peak memory of every bundled example.
 #
 #   bench/composite_run.sh [build-dir] [runs]     (defaults: build-release, 5)
 #
@@ -19,7 +20,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 composite_setup halvorn "$@"
 
 for source in "$here/../examples/halvorn/mt_spheres_tension.dat" "$here/composite_tension.dat"; do
+    options=
+    report_schemes "$source" compute_dstrn1tr_in
+    # The recommended variant of the affine scheme: target within 1.5 times the specified one.
+    options="--affine-variant recommended"
     report_schemes "$source" compute_dstrn1tr_in
 done
+options=
 
 report_peak_memory "$here/../examples/halvorn"

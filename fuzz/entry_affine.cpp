@@ -12,3 +12,21 @@ void evpnohomog(const MATPROP* matrprop, const char* output_file)
 }
 
 void evphomog(const MATPROP*, const MATPROP*) { runs.push_back("composite"); }
+
+bool take_program_options(std::vector<std::string>* args)
+{
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < args->size(); i++) {
+        if ((*args)[i] != "--affine-variant") {
+            kept.push_back((*args)[i]);
+            continue;
+        }
+        if (i + 1 == args->size()) return false;
+        const std::string& name = (*args)[++i];
+        if (name != "specified" && name != "incremental" && name != "incremental-eigenstress" && name != "exact-hill" &&
+            name != "recommended")
+            return false;
+    }
+    *args = kept;
+    return true;
+}

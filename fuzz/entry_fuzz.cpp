@@ -91,8 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         args.push_back(argument(at, line_end));
         at = line_end < end ? line_end + 1 : end;
     }
-    const Asked what = asked(args);
-    const std::string prefix = prefix_of(args);
+    std::vector<std::string> rest = args;
+    const Asked what = take_program_options(&rest) ? asked(rest) : Asked::refusal;
+    const std::string prefix = prefix_of(rest);
     const std::string file = prefix + ".dat";
     write_bytes(file, at, static_cast<size_t>(end - at));
 

@@ -12,3 +12,8 @@ int program_main(int argc, char* argv[]);
 // What the drivers were asked to compute, in order: result file names, or
 // "composite".
 extern std::vector<std::string> runs;
+
+// Takes the program's own options out of the arguments (halvorn:
+// --affine-variant NAME, anywhere); false when one is malformed, which the
+// program refuses.
+bool take_program_options(std::vector<std::string>* args);

@@ -13,3 +13,5 @@ void nohomog(const MATPROP* matrprop, const char* output_file)
 }
 
 void homog(const MATPROP*, const MATPROP*) { runs.push_back("composite"); }
+
+bool take_program_options(std::vector<std::string>*) { return true; }

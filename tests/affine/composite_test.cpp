@@ -15,6 +15,7 @@
 #include "matprop.h"
 #include "tests/affine/run_parameters.h"
 #include "tests/support/run_program.h"
+#include "variant.h"
 
 namespace {
 
@@ -418,4 +419,56 @@ TEST_F(Composite, RunningIntegralsHoldNoDenormals)
     for (const char* part : {"/c_macro.res", "/c_inmtx.res", "/c_inicl.res"})
         for (const std::vector<double>& row : read_table(dir + part))
             for (double v : row) EXPECT_FALSE(v != 0 && std::fabs(v) < 2.2250738585072014e-308) << part << " " << v;
+}
+
+// Glass spheres in a Norton matrix under a monotone tension: the specified
+// scheme dips where the matrix starts to flow with "Eshiso" (it concentrates
+// every past increment with the new, viscous kernel), the more so as the
+// matrix nears rate independence; the recommended variant rises at every step
+// whatever macroop, above the matrix alone. Two matrices: the bundled polymer
+// (30 % spheres, to 2 %) and a nearly rate-independent one (A = 1e2 /s,
+// exponent 3, K = 500 MPa; 25 % spheres, to 3 % in 100 steps), where the
+// specified "Piso" and "alliso" fall too and "alliso" with the incremental
+// history alone softens.
+TEST_F(Composite, RecommendedVariantRisesAtEveryStepOfATension)
+{
+    struct Case {
+        double A, n, K, v, tf;
+        int steps;
+        double specified_fall;  // the specified "Eshiso" falls by more than this
+    };
+    auto largest_fall = [](const Table& t) {
+        double fall = 0;
+        for (size_t r = 2; r < t.size(); r++) fall = std::max(fall, (t[r - 1][4] - t[r][4]) / t[r - 1][4]);
+        return fall;
+    };
+    for (const Case c : {Case{1e-2, 2, 300, 0.3, 20, 40, 0.01}, Case{1e2, 3, 500, 0.25, 30, 100, 0.1}}) {
+        SCOPED_TRACE(c.A);
+        tension_to_two_percent();
+        tf = c.tf;
+        nbrtimesteps = c.steps;
+        Phase matr("EVP", 3000, 0.35, 30), incl("EVP", 70000, 0.22, 1e12);
+        matr.linear_hardening(c.K);
+        matr.norton(c.A, c.n);
+        make_elastic(&incl);
+        spheres(&matr, &incl, c.v);
+        const Table alone = alone_response(&matr.mat);
+
+        affine_variant = AffineVariant::specified;
+        std::strcpy(macroop, "Eshiso");
+        evphomog(&matr.mat, &incl.mat);
+        EXPECT_GT(largest_fall(macro()), c.specified_fall);
+
+        ASSERT_TRUE(select_affine_variant("recommended"));
+        for (const char* op : {"Eshiso", "Piso", "alliso"}) {
+            SCOPED_TRACE(op);
+            std::strcpy(macroop, op);
+            evphomog(&matr.mat, &incl.mat);
+            const Table comp = macro();
+            ASSERT_EQ(comp.size(), alone.size());
+            EXPECT_EQ(largest_fall(comp), 0.0);
+            for (size_t r = 1; r < comp.size(); r++) EXPECT_GT(comp[r][4], alone[r][4]) << "step " << r;
+        }
+    }
+    affine_variant = AffineVariant::specified;
 }

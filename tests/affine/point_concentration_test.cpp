@@ -4,12 +4,16 @@
 // three isotropization choices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "affine/anisotropic_hill.h"
 #include "affine/point_concentration.h"
 #include "global.h"
 #include "micromech/micromech.h"
 #include "tensor/matrix.h"
+#include "tensor/rotation.h"
 #include "tensor/tensor.h"
 #include "tests/shared/micromech_support.h"
 
@@ -98,4 +102,45 @@ TEST(PointConcentration, EqualPhasesGiveTheIdentityAndNoEigenstrainTerm)
         EXPECT_EQ(a[i], 0.0);
         for (int j = 0; j < 6; j++) EXPECT_EQ(A[i][j], i == j ? 1.0 : 0.0);
     }
+}
+
+// The Hill tensor by quadrature (the exact-hill variant) against the closed
+// form of an isotropic matrix, over shapes and orientations: within 1e-7 of
+// the largest entry up to aspect ratio 10 (half the nodes along the axis miss
+// it by 1e-5 at 10, where the integrand varies sharply near the poles). For an anisotropic matrix, whose P has no closed form, turning
+// the matrix and the inclusion together turns P with them.
+TEST(PointConcentration, HillTensorByQuadrature)
+{
+    struct Shape {
+        double ar, phi, theta, psi;
+    };
+    const Mat6 C_iso = hooke_E_nu(3000, 0.35);
+    std::strcpy(macroop, "Eshiso");
+    for (const Shape sh : {Shape{1, 0, 0, 0}, Shape{5, 0, 0, 0}, Shape{10, 90, 30, 90}, Shape{0.3, 20, 70, 10}}) {
+        SCOPED_TRACE(sh.ar);
+        MATPROP incl{};
+        incl.ar = sh.ar, incl.orient[0] = sh.phi, incl.orient[1] = sh.theta, incl.orient[2] = sh.psi;
+        Mat6 P_closed, P_quad;
+        compute_hill(C_iso, &incl, P_closed);
+        compute_hill_anisotropic(C_iso, &incl, P_quad);
+        double scale = 0;
+        for (int i = 0; i < 6; i++)
+            for (int j = 0; j < 6; j++) scale = std::max(scale, std::fabs(P_closed[i][j]));
+        for (int i = 0; i < 6; i++)
+            for (int j = 0; j < 6; j++) EXPECT_NEAR(P_quad[i][j], P_closed[i][j], 1e-7 * scale) << i << j;
+    }
+
+    // Matrix and fibre given in the fibre's axes (orientation 0), then both
+    // turned by the same angles: P must be the turned P.
+    const Mat6 C_local = anisotropic_matrix();
+    MATPROP along{}, turned{};
+    along.ar = turned.ar = 5;
+    turned.orient[0] = 40, turned.orient[1] = 60, turned.orient[2] = 15;
+    Mat6 P_local, C_turned, P_turned, expected;
+    compute_hill_anisotropic(C_local, &along, P_local);
+    rotatetens4locglo(C_local, 40, 60, 15, C_turned);
+    compute_hill_anisotropic(C_turned, &turned, P_turned);
+    rotatetens4locglo(P_local, 40, 60, 15, expected);
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++) EXPECT_NEAR(P_turned[i][j], expected[i][j], 1e-12) << i << j;
 }

@@ -150,3 +150,26 @@ TEST(HalvornProgram, BadInputStopsBeforeAnyResultFile)
     };
     for (const Case& c : cases) expect_stop_before_any_result(HALVORN_EXE, c.text, c.message, time_limit, c.what);
 }
+
+// --affine-variant takes one of the names --help lists; without one, or with
+// another word, the run stops before reading anything.
+TEST(HalvornProgram, AffineVariantOption)
+{
+    const std::string dir = make_temp_dir();
+    write_file(dir + "/abc.dat", example("mt_spheres_tension"));
+    const RunResult help = run_program(HALVORN_EXE, {"--help"}, dir, time_limit);
+    for (const char* name : {"specified", "incremental", "incremental-eigenstress", "exact-hill", "recommended"})
+        EXPECT_NE(help.output.find(std::string("  ") + name + " "), std::string::npos) << name;
+
+    using Args = std::vector<std::string>;
+    for (const Args& args : {Args{"--affine-variant", "best", "abc"}, Args{"abc", "--affine-variant"}}) {
+        const RunResult r = run_program(HALVORN_EXE, args, dir, time_limit);
+        EXPECT_EQ(r.exit_code, 1) << r.output;
+        EXPECT_EQ(r.output.rfind("FATAL ERROR: --affine-variant needs one of these names:\n", 0), 0u) << r.output;
+    }
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"abc.dat"}));
+
+    const RunResult r = run_program(HALVORN_EXE, {"--affine-variant", "recommended", "abc"}, dir, time_limit);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("Resolution of the heterogeneous problem successfully achieved"), std::string::npos);
+}

@@ -25,6 +25,7 @@
 #include "tests/affine/run_parameters.h"
 #include "tests/support/lve_mori_tanaka.h"
 #include "tests/support/run_program.h"
+#include "variant.h"
 
 namespace {
 
@@ -61,7 +62,11 @@ MoriTanaka mori_tanaka(cplx k0, cplx mu0, cplx k1, cplx mu1, double v1)
     return lve::mori_tanaka_spheres(k0, mu0, k1, mu1, v1);
 }
 
-class ViscoelasticComposite : public ::testing::Test {
+// Every history runs with the specified scheme and with the recommended
+// variant: with a linearization that never changes they must agree, and both
+// must meet the exact answer (both are within 4e-5 of it in relaxation, creep
+// and the ramp).
+class ViscoelasticComposite : public ::testing::TestWithParam<const char*> {
 protected:
     std::string dir;
     // A polymer whose shear and bulk moduli relax over 20 to 80 s, with
@@ -71,8 +76,10 @@ protected:
     const double E1 = 72000, nu1 = 0.22, v1 = 0.25;
     Phase matr{"VEVP", 3000, 0.35, 1e12}, incl{"EVP", 72000, 0.22, 1e12};
 
+    void TearDown() override { affine_variant = AffineVariant::specified; }
     void SetUp() override
     {
+        ASSERT_TRUE(select_affine_variant(GetParam()));
         dir = make_temp_dir();
         ASSERT_EQ(chdir(dir.c_str()), 0);
         std::strcpy(homogenization, "on");
@@ -151,7 +158,7 @@ void expect_shear_relaxation(const Table& macro, const Table& in_incl, Exact exa
 
 // A shear strain imposed at time 0 and held: the inclusions unload as the
 // matrix relaxes, and the composite shear stress relaxes with its own spectrum.
-TEST_F(ViscoelasticComposite, RelaxationInShearFollowsTheExactAnswer)
+TEST_P(ViscoelasticComposite, RelaxationInShearFollowsTheExactAnswer)
 {
     std::strcpy(history, "relaxation");
     std::strcpy(load, "shear_12");
@@ -166,7 +173,7 @@ TEST_F(ViscoelasticComposite, RelaxationInShearFollowsTheExactAnswer)
 
 // A uniaxial stress imposed at time 0 and held: the composite creeps axially
 // and laterally with the compliances 1/(9k) + 1/(3mu) and 1/(9k) - 1/(6mu).
-TEST_F(ViscoelasticComposite, CreepUnderUniaxialStressFollowsTheExactAnswer)
+TEST_P(ViscoelasticComposite, CreepUnderUniaxialStressFollowsTheExactAnswer)
 {
     std::strcpy(history, "creep");
     std::strcpy(load, "uniaxial_1");
@@ -212,7 +219,7 @@ TEST_F(ViscoelasticComposite, CreepUnderUniaxialStressFollowsTheExactAnswer)
 // makes the affine linearization exact, and the plastic section of the box
 // carries the whole response: the composite is then the Mori-Tanaka medium of a
 // Maxwell fluid with elastic spheres, mu0*(s) = G eta s/(G + eta s).
-TEST_F(ViscoelasticComposite, MaxwellMatrixRelaxesLikeTheExactAnswer)
+TEST_P(ViscoelasticComposite, MaxwellMatrixRelaxesLikeTheExactAnswer)
 {
     std::strcpy(history, "monotonic");  // a held strain, with a step count of our choosing
     std::strcpy(load, "shear_12");
@@ -237,3 +244,33 @@ TEST_F(ViscoelasticComposite, MaxwellMatrixRelaxesLikeTheExactAnswer)
     // of the initial strain) is off by a factor of two.
     expect_shear_relaxation(macro, in_incl, exact, e12, 3e-2);
 }
+
+// A shear strain ramped at a constant rate from zero: the stress is the
+// convolution of 2 mu(t) with the rate, whose transform is 2 mu*(s) rate / s.
+// The ramp loads the matrix over the whole run, so every step adds history
+// that the later steps must relax.
+TEST_P(ViscoelasticComposite, ShearRampFollowsTheExactAnswer)
+{
+    std::strcpy(history, "monotonic");
+    std::strcpy(load, "shear_12");
+    strnrate = 1e-4;
+    tf = 100;
+    nbrtimesteps = 200;
+    capture_stdout([&] { evphomog(&matr.mat, &incl.mat); });
+    const Table macro = read_table(dir + "/c_macro.res");
+    ASSERT_EQ(macro.size(), 201u);
+    // The rate of the shear component, read from the file (engineering shear,
+    // column 8), so that the test does not restate the loading programme.
+    const double rate12 = macro.back()[7] / 2 / tf;
+    std::vector<double> stress, exact;
+    for (size_t r = 1; r < macro.size(); r++) {
+        const double t = macro[r][0];
+        stress.push_back(macro[r][10]);
+        exact.push_back(talbot_inverse([&](cplx s) { return 2.0 * exact_at(s).mu * rate12 / s; }, t));
+    }
+    // It does relax: the secant modulus at the end is well below the instantaneous one.
+    ASSERT_LT(exact.back() / (2 * rate12 * tf), 0.8 * exact_at(1e6).mu.real());
+    expect_close_series(stress, exact, 1e-3, "shear stress 12 of the ramp");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, ViscoelasticComposite, ::testing::Values("specified", "recommended"));
