@@ -22,7 +22,10 @@
 // the zero-frequency block of green.h: self-adjoint and positive on W, so
 // conjugate gradients solve it, with C0 as their preconditioner. At the
 // solution the fluctuations are in equilibrium and the held mean stresses
-// meet their targets exactly.
+// meet their targets exactly. K is the symmetric part of the law's tangent,
+// as conjugate gradients need: a finite-difference tangent is not quite
+// symmetric, which slows Newton a little but leaves the answer, judged by
+// the law's own stress.
 struct FieldSolver {
     SolverOptions options;
     int threads = 1;
