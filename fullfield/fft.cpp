@@ -12,6 +12,16 @@ namespace {
 std::mutex planner_mutex;
 int live_plans = 0;
 
+// FFTW's parallel jobs run in OpenMP's threads, the ones of the voxel loops:
+// with a pool of its own, OpenMP's idle threads spin on the cores FFTW's
+// threads transform on (measured at 64^3 on 15 threads: 30 ms per
+// conjugate-gradient iteration, 8.7 ms with one pool).
+void openmp_jobs(void* (*work)(char*), char* jobdata, size_t elsize, int njobs, void*)
+{
+#pragma omp parallel for schedule(static) num_threads(njobs)
+    for (int i = 0; i < njobs; i++) work(jobdata + elsize * i);
+}
+
 }  // namespace
 
 // In doubles: a page is 512, the widest SIMD alignment 8.
@@ -44,7 +54,10 @@ bool plan_transforms(int threads, FieldTransforms& fft, double* work)
     fft.threads = threads;
 
     std::lock_guard<std::mutex> lock(planner_mutex);
-    if (live_plans == 0 && !fftw_init_threads()) return false;
+    if (live_plans == 0) {
+        if (!fftw_init_threads()) return false;
+        fftw_threads_set_callback(openmp_jobs, nullptr);
+    }
     fftw_plan_with_nthreads(threads);
     // FFTW's dimensions are row-major, slowest first: (z, y, x).
     const int dims[3] = {n[2], n[1], n[0]};
