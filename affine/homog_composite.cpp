@@ -1,10 +1,10 @@
 // Composite driver of halvorn: the affine homogenization step by step.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "collocation.h"
+#include "composite_step.h"
 #include "global.h"
 #include "homog.h"
 #include "loading/last_step.h"
@@ -14,9 +14,6 @@
 #include "io/progress.h"
 #include "io/result_file.h"
 #include "loading/owned_state.h"
-#include "loops.h"
-#include "micromech/initialstate_affine.h"
-#include "prony.h"
 #include "results.h"
 #include "state.h"
 #include "tensor/fatal.h"
@@ -24,8 +21,6 @@
 #include "tensor/tensor.h"
 
 namespace {
-
-bool is(const char* word, const char* value) { return std::strcmp(word, value) == 0; }
 
 // The records the driver owns for the whole run, released on every way out, a
 // fatal stop that unwinds included: of each phase t0 initial, tn start of the
@@ -89,13 +84,8 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     std::remove("linear.res");
     std::remove("testF.res");
 
-    copyvect(initstrn, macrot0.strn, 6);
-    copyvect(initstrs, macrot0.strs, 6);
-    initialstate(matrprop, inclprop, &macrot0, &matr.t0, &incl.t0, lim1H, lim);
-    // A viscoelastic phase starting from a prescribed state has its branches
-    // loaded by that instantaneous step, or a relaxation would drop at once.
-    if (is(matrprop->behavior, "VEVP")) load_branches_instantly(matrprop, matr.t0.strn, &matr.t0);
-    if (is(inclprop->behavior, "VEVP")) load_branches_instantly(inclprop, incl.t0.strn, &incl.t0);
+    const CompositeFrame frame{matrprop, inclprop, {&macrot0, &matr.t0, &incl.t0}, lim, lim1H};
+    composite_start(frame, initstrn, initstrs);
     copystate(&matr.t0, &matr.tn);
     copystate(&incl.t0, &incl.tn);
     copystatemacro(&macrot0, &macrotn);
@@ -118,19 +108,15 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
     // the inclusion increment last found (the last step's at first), scaled
     // from the step it was found over.
     double guess[6], guess_dt = olddt;
-    STATEMACRO* macro_slot[2] = {&macrotau, &macropert};
-    STATE* incl_slot[2] = {&incl.tau, &incl.pert};
-    STATE* matr_slot[2] = {&matr.tau, &matr.pert};
+    const CompositeRecords start{&macrotn, &matr.tn, &incl.tn};
+    const CompositeRecords slots[2] = {{&macrotau, &matr.tau, &incl.tau}, {&macropert, &matr.pert, &incl.pert}};
     const StepSolve solve = [&](const double* increment, int slot) -> const double* {
-        if (!computestrsmacro(inclprop, matrprop, tn, dt, computestrs, &macrot0, &macrotn, macro_slot[slot], increment,
-                              guess, guess_dt, &incl.t0, &matr.t0, lim, lim1H, &incl.tn, incl_slot[slot], &matr.tn,
-                              matr_slot[slot]))
-            return nullptr;
+        if (!composite_solve(frame, start, tn, dt, increment, guess, guess_dt, slots[slot])) return nullptr;
         if (slot == 0) {
             addtens2(1.0, incl.tau.strn, -1.0, incl.tn.strn, guess);
             guess_dt = dt;
         }
-        return macro_slot[slot]->strs;
+        return slots[slot].macro->strs;
     };
     StressControl control;
     control.relax_every = 30;
@@ -162,10 +148,7 @@ void evphomog(const MATPROP* matrprop, const MATPROP* inclprop)
             stress_controlled_step(control, solve, halving, dstrnmacro, &tangent, &relaxations);
         }
 
-        advance_branch_stresses(matrprop, &matr.tn, dt, &matr.tau);
-        advance_branch_stresses(inclprop, &incl.tn, dt, &incl.tau);
-        addtens2(1.0, incl.tau.strn, -1.0, incl.tn.strn, olddstrn1);
-        olddt = dt;
+        composite_finish(frame, start, dt, slots[0], olddstrn1, &olddt);
         copystate(&matr.tau, &matr.tn);
         copystate(&incl.tau, &incl.tn);
         copystatemacro(&macrotau, &macrotn);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "composite_step.h"
 #include "global.h"
 #include "homog.h"
 #include "io/progress.h"
@@ -17,13 +18,10 @@
 #include "loading/owned_state.h"
 #include "loading/stress_control.h"
 #include "loops.h"
-#include "micromech/initialstate_secant.h"
-#include "residual.h"
 #include "results.h"
 #include "state.h"
 #include "tensor/fatal.h"
 #include "tensor/tensor.h"
-#include "viscoelastic.h"
 
 namespace {
 
@@ -63,20 +61,11 @@ void write_lines(const ResultFiles& files, const char* mode, double time, MacroR
     fprintres(f.f, time, incl.tn.get(), incl.res.get());
 }
 
-// The end-of-step branch stresses of a phase, from its strain increment.
-void advance_branches(const MATPROP* mat, const STATE* tn, double dt, STATE* tau)
-{
-    double dstrn[6];
-    addtens2(1, tau->strn, -1, tn->strn, dstrn);
-    advance_branches_by(mat, tn, dt, dstrn, tau);
-}
-
 // The step of the composite: its time, length and increments.
+// The length c.dt is halved after a failed solve.
 struct Step {
-    double tn;         // start
-    double dt;         // length, halved after a failed solve
-    double dt_unload;  // duration of the unloading to the residual states
-    double dstrnmacro[6], dstrnmacrotn_res[6], dstrnmacro_r[6];
+    CompositeStep c;
+    double dstrnmacro[6], dstrnmacro_r[6];
 };
 
 StressControl composite_stress_control()
@@ -97,8 +86,8 @@ StressControl composite_stress_control()
 
 void nominal_increment(const MATPROP* matrprop, Step& s)
 {
-    getdstrn(getstrnrate(s.tn), s.dt, matrprop->nu, s.dstrnmacro);
-    addtens2(1.0, s.dstrnmacro, 1.0, s.dstrnmacrotn_res, s.dstrnmacro_r);
+    getdstrn(getstrnrate(s.c.t), s.c.dt, matrprop->nu, s.dstrnmacro);
+    addtens2(1.0, s.dstrnmacro, 1.0, s.c.dstrnmacrotn_res, s.dstrnmacro_r);
 }
 
 }  // namespace
@@ -114,11 +103,7 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     std::remove("linear.res");
     std::remove("testF.res");
 
-    copyvect(initstrn, macro.t0->strn, 6);
-    copyvect(initstrs, macro.t0->strs, 6);
-    initialstate(matrprop, inclprop, macro.t0.get(), matr.t0.get(), incl.t0.get());
-    load_branches_instantly(matrprop, matr.t0.get());
-    load_branches_instantly(inclprop, incl.t0.get());
+    composite_start(matrprop, inclprop, initstrn, initstrs, {macro.t0.get(), matr.t0.get(), incl.t0.get()});
     copystate(matr.t0.get(), matr.tn.get());
     copystate(incl.t0.get(), incl.tn.get());
     copystatemacro(macro.t0.get(), macro.tn.get());
@@ -131,21 +116,17 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     std::printf("[0]");
     std::fflush(stdout);
     double olddstrn1_r[6] = {0, 0, 0, 0, 0, 0};
-    double olddt = 1;
     Step s{};
+    s.c = CompositeStep{matrprop, inclprop, {macro.tn.get(), matr.tn.get(), incl.tn.get()},
+                        {macro.res.get(), matr.res.get(), incl.res.get()}, 0, 0, 0, {}, olddstrn1_r, 1, &scratch};
     const StepSolve solve = [&](const double* dstrn_r, int slot) -> const double* {
-        STATEMACRO* macrotau = macro.end_of_step(slot);
-        if (!computestrsmacro(inclprop, matrprop, s.tn + s.dt, s.dt, s.dt_unload, computestrs, macro.tn.get(),
-                              macro.res.get(), macrotau, dstrn_r, olddstrn1_r, olddt, incl.tn.get(), incl.res.get(),
-                              incl.end_of_step(slot), matr.tn.get(), matr.res.get(), matr.end_of_step(slot),
-                              &scratch))
-            return nullptr;
-        return macrotau->strs;
+        const CompositeRecords tau{macro.end_of_step(slot), matr.end_of_step(slot), incl.end_of_step(slot)};
+        return composite_solve(s.c, dstrn_r, tau) ? tau.macro->strs : nullptr;
     };
     // A failed solve retries the step at half length from the same residual
     // states; the reloading keeps the duration of their unloading.
     const StepHalving halve = [&] {
-        halve_step(s.tn, &s.dt, true);
+        halve_step(s.c.t, &s.c.dt, true);
         nominal_increment(matrprop, s);
     };
 
@@ -155,30 +136,26 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     Progress progress;
     progress_start(&progress, "composite", tf);
     progress.after_marks = true;
-    for (s.tn = 0.0; loading_remains(s.tn, tf, getdt()); s.tn += s.dt) {
-        s.dt = getdt();
-        std::printf("[%g]", s.tn + s.dt);
+    for (s.c.t = 0.0; loading_remains(s.c.t, tf, getdt()); s.c.t += s.c.dt) {
+        s.c.dt = getdt();
+        std::printf("[%g]", s.c.t + s.c.dt);
         std::fflush(stdout);
-        s.dt_unload = s.dt / dt_ratio;
-        compute_residualstates(matrprop, inclprop, s.dt_unload, matr.tn.get(), incl.tn.get(), macro.tn.get(),
-                               matr.res.get(), incl.res.get(), macro.res.get());
-        addtens2(1.0, macro.tn->strn, -1.0, macro.res->strn, s.dstrnmacrotn_res);
+        s.c.dt_unload = s.c.dt / dt_ratio;
+        composite_unload(s.c);
         nominal_increment(matrprop, s);
         if (strain_control)
             solve_until_success(solve, halve, s.dstrnmacro_r);
         else
             stress_controlled_step(composite_stress_control(), solve, halve, s.dstrnmacro_r, nullptr, &relaxations);
 
-        advance_branches(matrprop, matr.tn.get(), s.dt, matr.tau.get());
-        advance_branches(inclprop, incl.tn.get(), s.dt, incl.tau.get());
-        addtens2(1.0, incl.tau->strn, -1.0, incl.res->strn, olddstrn1_r);
-        olddt = s.dt;
+        composite_finish(s.c, {macro.tau.get(), matr.tau.get(), incl.tau.get()}, olddstrn1_r);
+        s.c.olddt = s.c.dt;
         copystate(matr.tau.get(), matr.tn.get());
         copystate(incl.tau.get(), incl.tn.get());
         copystatemacro(macro.tau.get(), macro.tn.get());
-        write_lines(files, "a", s.tn + s.dt, macro, matr, incl, false);
-        monotone_fall_step(&fall, s.tn + s.dt, macro.tn->strs);
-        progress_update(&progress, s.tn + s.dt);
+        write_lines(files, "a", s.c.t + s.c.dt, macro, matr, incl, false);
+        monotone_fall_step(&fall, s.c.t + s.c.dt, macro.tn->strs);
+        progress_update(&progress, s.c.t + s.c.dt);
     }
     progress_end(&progress);
     report_relaxations(relaxations);

@@ -2,6 +2,11 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
+
+namespace {
+std::string last_message;
+}
 
 namespace {
 void (*fatal_prologue)() = nullptr;
@@ -18,8 +23,16 @@ void fatal(const char* format, ...)
     }
     va_list args;
     va_start(args, format);
-    std::vprintf(format, args);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    last_message.assign(length > 0 ? length : 0, '\0');
+    if (length > 0) std::vsnprintf(&last_message[0], length + 1, format, args);
     va_end(args);
+    std::fputs(last_message.c_str(), stdout);
     std::fflush(stdout);
     stop_program();
 }
+
+const char* last_fatal_message() { return last_message.c_str(); }

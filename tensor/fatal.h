@@ -13,3 +13,7 @@ void set_fatal_prologue(void (*prologue)());
 // tensor/stop_exit.cpp (exit status 1); a fuzzing harness may link its own
 // definition that unwinds instead, so one input can fail without ending the run.
 [[noreturn]] void stop_program();
+
+// The text of the last fatal message, for a build whose stop_program unwinds
+// and hands the message to its caller.
+const char* last_fatal_message();

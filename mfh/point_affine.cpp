@@ -1,0 +1,142 @@
+// halvorn's composite as a material point (mfh/point_common.h): the step is
+// the composite driver's own (composite_step.h).
+//
+// A point's state past its header: olddt, olddstrn1[6], then the records at
+// time 0 and at the start of the step, each the composite's, the matrix's and
+// the inclusions' (the convolution integrals of the affine scheme run from
+// time 0).
+#include "collocation.h"
+#include "composite_step.h"
+#include "mfh/point_common.h"
+#include "tensor/matrix.h"
+#include "tensor/tensor.h"
+#include "affine/variant.h"
+
+using namespace mfh_point;
+
+namespace {
+
+#define RUN_PARAMETERS(X)                                                                                           \
+    X(homogenization) X(homogmodel) X(computestrs) X(history) X(load) X(macroop) X(strnratio) X(strnrate) X(tf)   \
+    X(initstrn) X(initstrs) X(s0) X(sM) X(testtime) X(nbrcycles) X(nbrcolloc) X(nbrtimesteps) X(filenameprefix) \
+    X(finddstrn1numsch) X(max_nbrGi) X(max_nbrKj) X(affine_variant)
+
+template <class Io>
+void transfer(Io& io, STATE* s)
+{
+    io.vec(s->strn, 6);
+    io.vec(s->strs, 6);
+    io.scalar(s->p);
+    io.vec(s->instrnrate, 6);
+    io.rows(s->intgexp, nbrcolloc);
+    io.rows(s->intstrsexp, nbrcolloc);
+    io.vec(s->pstrn, 6);
+    io.rows(s->Si, max_nbrGi);
+    io.rows(s->Sigma_Hj, max_nbrKj);
+}
+template <class Io>
+void transfer(Io& io, STATEMACRO* s)
+{
+    io.vec(s->strn, 6);
+    io.vec(s->strs, 6);
+    io.vec(s->eigenstrn, 6);
+    io.vec(s->intstrn, 6);
+    io.rows(s->intstrnexp, nbrcolloc);
+}
+template <class Io>
+void transfer(Io& io, const CompositeRecords& r)
+{
+    transfer(io, r.macro);
+    transfer(io, r.matr);
+    transfer(io, r.incl);
+}
+
+struct Halvorn {
+    static constexpr int program = MFH_HALVORN;
+    static constexpr const char* name = "halvorn";
+    MFH_RUN_PARAMETERS_RECORD(RUN_PARAMETERS)
+
+    struct Records {
+        Instant t0, tn, tau, pert;
+        Mat6 lim1H;
+        double*** lim;
+        double olddt = 1, old[6] = {};
+        // The step being taken, and the first guess of its resolves.
+        double tn_time = 0, dt = 0, guess[6] = {}, guess_dt = 1;
+        Records() { mallocmatrix3D(&lim, 8, 6, 6); }
+        ~Records() { freematrix3D(lim, 8, 6); }
+        Records(const Records&) = delete;
+        Records& operator=(const Records&) = delete;
+    };
+    using M = Material<Halvorn>;
+
+    static CompositeFrame frame(M& m) { return {&m.matr, &m.incl, m.rec->t0.records(), m.rec->lim, m.rec->lim1H}; }
+
+    // The names of halvorn's --affine-variant.
+    static bool select_variant(const char* name, std::string* why)
+    {
+        affine_variant = AffineVariant::specified;
+        if (!*name || select_affine_variant(name)) return true;
+        *why = std::string("the variants are\n") + affine_variant_help;
+        return false;
+    }
+
+    static void ready(std::string* note)
+    {
+        check_collocation();
+        if (s0 == 0 && sM == 0) *note += "; its times place the collocation points (s0 = sM = 0)";
+    }
+
+    template <class Io>
+    static void transfer(Io& io, Records& r, Instant& at)
+    {
+        io.scalar(r.olddt);
+        io.vec(r.old, 6);
+        ::transfer(io, r.t0.records());
+        ::transfer(io, at.records());
+    }
+
+    static void start(M& m)
+    {
+        Records& r = *m.rec;
+        composite_start(frame(m), initstrn, initstrs);
+        copystatemacro(r.t0.macro.get(), r.tn.macro.get());
+        copystate(r.t0.matr.get(), r.tn.matr.get());
+        copystate(r.t0.incl.get(), r.tn.incl.get());
+        r.olddt = 1;
+        for (double& v : r.old) v = 0;
+    }
+
+    static void begin(M& m, double tn, double dt)
+    {
+        Records& r = *m.rec;
+        r.tn_time = tn;
+        r.dt = dt;
+        copyvect(r.old, r.guess, 6);
+        r.guess_dt = r.olddt;
+    }
+
+    static int solve(M& m, const double* dstrn, Instant& end)
+    {
+        Records& r = *m.rec;
+        if (!composite_solve(frame(m), r.tn.records(), r.tn_time, r.dt, dstrn, r.guess, r.guess_dt, end.records()))
+            return 0;
+        // The resolves of the tangent start from the increment found, as the
+        // driver's perturbed solves do.
+        if (&end == &r.tau) {
+            addtens2(1.0, r.tau.incl->strn, -1.0, r.tn.incl->strn, r.guess);
+            r.guess_dt = r.dt;
+        }
+        return 1;
+    }
+
+    static void finish(M& m)
+    {
+        Records& r = *m.rec;
+        composite_finish(frame(m), r.tn.records(), r.dt, r.tau.records(), r.old, &r.olddt);
+    }
+};
+
+}  // namespace
+
+extern "C" const MfhEntries* mfh_halvorn_entries() { return Entries<Halvorn>::table(); }

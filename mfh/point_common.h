@@ -1,0 +1,293 @@
+// A material point of the library on either program's composite step,
+// compiled into each program's build against its own headers. The program
+// supplies a record of its own (point_affine.cpp, point_secant.cpp):
+//   program, name          MFH_HALVORN or MFH_DREVIK, and its name
+//   RunParameters, save, load   its run parameters as one record
+//   Records                the records a material owns, made after reading,
+//                          with olddt and old[6] (the first guess kept in a
+//                          state) and the instants tn, tau, pert
+//   select_variant(name, why)  the program's variant of that name ("" the
+//                          specified scheme), or false with why
+//   ready(note)            after reading: the checks of a composite run, and
+//                          what to add to the note
+//   transfer(io, rec, at)  the fields of a point's state past its header,
+//                          with the instant `at` as the start of the step
+//   start(m)               the records of time 0 into rec.tn (initstrn,
+//                          initstrs as the run parameters stand)
+//   solve(m, dstrn, end)   the step from rec.tn into end; begin(m, tn, dt)
+//                          before the first solve of a step
+//   finish(m)              rec.tau completed, olddt and old updated
+// This file gives the entries of variant.h from them: the state's header,
+// the run parameters swapped in for each call, fatal stops turned into a
+// returned status.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "fuzz/stop_throw.h"
+#include "global.h"
+#include "loading/composite_records.h"
+#include "loading/owned_state.h"
+#include "mfh/include/mfh.h"
+#include "mfh/variant.h"
+#include "readinput.h"
+#include "tensor/fatal.h"
+
+namespace mfh_point {
+
+// The first two values of a state: its program and its size, so that a state
+// of another material, or an uninitialised one, is refused.
+constexpr int state_header = 2;
+
+// Copies record fields to (Pack) or from (Unpack) a flat block, or counts
+// them, field by field in the one order of a program's transfer.
+struct Pack {
+    double* at;
+    void vec(const double* v, int n)
+    {
+        for (int i = 0; i < n; i++) *at++ = v[i];
+    }
+    void scalar(const double& x) { *at++ = x; }
+    void rows(const double* const* r, int count)
+    {
+        for (int i = 0; i < count; i++) vec(r[i], 6);
+    }
+};
+struct Unpack {
+    const double* at;
+    void vec(double* v, int n)
+    {
+        for (int i = 0; i < n; i++) v[i] = *at++;
+    }
+    void scalar(double& x) { x = *at++; }
+    void rows(double** r, int count)
+    {
+        for (int i = 0; i < count; i++) vec(r[i], 6);
+    }
+};
+struct Count {
+    int n = 0;
+    void vec(const double*, int k) { n += k; }
+    void scalar(const double&) { n += 1; }
+    void rows(const double* const*, int count) { n += 6 * count; }
+};
+
+// The records of one instant; made and released under the material's run
+// parameters (their row counts).
+struct Instant {
+    OwnedStatemacro macro;
+    OwnedState matr, incl;
+    CompositeRecords records() { return {macro.get(), matr.get(), incl.get()}; }
+};
+
+inline void write_message(char* message, std::size_t size, const std::string& text)
+{
+    if (message && size > 0) std::snprintf(message, size, "%s", text.c_str());
+}
+
+// The fatal message without the blank lines and spaces around it.
+inline std::string trimmed(const char* text)
+{
+    const std::string s = text;
+    const auto first = s.find_first_not_of(" \n");
+    const auto last = s.find_last_not_of(" \n");
+    return first == std::string::npos ? std::string("the program stopped") : s.substr(first, last - first + 1);
+}
+
+// Runs body; a fatal stop of the program's code, or memory running out,
+// becomes MFH_FAILED with its message.
+template <class Body>
+int guarded(char* message, std::size_t size, Body&& body)
+{
+    try {
+        return body();
+    } catch (const ProgramStopped&) {
+        write_message(message, size, trimmed(last_fatal_message()));
+    } catch (const std::bad_alloc&) {
+        write_message(message, size, "out of memory");
+    }
+    return MFH_FAILED;
+}
+
+inline bool all_finite(const double* v, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+template <class Program>
+struct Material {
+    typename Program::RunParameters run;
+    MATPROP matr{}, incl{};
+    std::unique_ptr<typename Program::Records> rec;
+    int size = 0;
+
+    Material() { Program::save(&run); }
+    ~Material()
+    {
+        Program::load(run);  // the records' row counts
+        rec.reset();
+        freematprop(&matr);
+        freematprop(&incl);
+    }
+    Material(const Material&) = delete;
+    Material& operator=(const Material&) = delete;
+};
+
+template <class Program>
+struct Entries {
+    using M = Material<Program>;
+    static M* of(void* m) { return static_cast<M*>(m); }
+
+    static void* open(const char* prefix, const char* variant, char* message, std::size_t size)
+    {
+        auto m = std::make_unique<M>();
+        std::string note = std::string(prefix) + ".dat (" + Program::name +
+                           "): the loading section is not used by a material point";
+        const int status = guarded(message, size, [&] {
+            std::string why;
+            if (!Program::select_variant(variant, &why)) {
+                write_message(message, size,
+                              std::string("unknown variant \"") + variant + "\" of " + Program::name + ": " + why);
+                return MFH_FAILED;
+            }
+            if (std::strlen(prefix) + 4 >= sizeof filenameprefix) {
+                write_message(message, size, std::string("the input file name is too long: ") + prefix);
+                return MFH_FAILED;
+            }
+            std::strcpy(filenameprefix, prefix);
+            readinput(&m->matr, &m->incl);
+            if (std::strcmp(homogenization, "on") != 0) {
+                write_message(message, size,
+                              std::string(prefix) + ".dat: homogenization is not \"on\": a material point is the "
+                                                    "composite");
+                return MFH_FAILED;
+            }
+            testtime = 0;  // a material point writes no diagnostics
+            Program::ready(&note);
+            Program::save(&m->run);
+            m->rec = std::make_unique<typename Program::Records>();
+            Count count;
+            Program::transfer(count, *m->rec, m->rec->tn);
+            m->size = state_header + count.n;
+            return MFH_CONVERGED;
+        });
+        if (status != MFH_CONVERGED) return nullptr;
+        write_message(message, size, note);
+        return m.release();
+    }
+
+    static void close(void* material) { delete of(material); }
+
+    static int state_size(const void* material) { return static_cast<const M*>(material)->size; }
+
+    static void pack(M* m, Instant& at, double* state)
+    {
+        state[0] = Program::program;
+        state[1] = m->size;
+        Pack pack{state + state_header};
+        Program::transfer(pack, *m->rec, at);
+    }
+
+    // The state into the records, its instant as rec->tn (or as `at`).
+    static int unpack(M* m, const double* state, Instant& at, char* message, std::size_t size)
+    {
+        if (state[0] != Program::program || state[1] != m->size) {
+            write_message(message, size,
+                          state[0] == 0 ? "the state was never made by mfh_initial_state"
+                                        : "the state is not one of this material (another program or input)");
+            return MFH_FAILED;
+        }
+        Unpack unpack{state + state_header};
+        Program::transfer(unpack, *m->rec, at);
+        return MFH_CONVERGED;
+    }
+
+    static int initial_state(void* material, int with_initial_values, double* state, char* message, std::size_t size)
+    {
+        M* m = of(material);
+        Program::load(m->run);
+        return guarded(message, size, [&] {
+            if (!with_initial_values) {
+                for (double& v : initstrn) v = 0;
+                for (double& v : initstrs) v = 0;
+            }
+            Program::start(*m);
+            pack(m, m->rec->tn, state);
+            return MFH_CONVERGED;
+        });
+    }
+
+    static int step(void* material, const double* state_tn, const double* dstrn, double tn, double dt,
+                    double* state_tau, double* strs, char* message, std::size_t size)
+    {
+        M* m = of(material);
+        Program::load(m->run);
+        return guarded(message, size, [&] {
+            auto& r = *m->rec;
+            if (unpack(m, state_tn, r.tn, message, size) != MFH_CONVERGED) return MFH_FAILED;
+            Program::begin(*m, tn, dt);
+            if (!Program::solve(*m, dstrn, r.tau) || !all_finite(r.tau.macro->strs, 6)) {
+                write_message(message, size, "a phase's return mapping did not converge: cut the step");
+                return MFH_CUT_STEP;
+            }
+            for (int i = 0; i < 6; i++) strs[i] = r.tau.macro->strs[i];
+            Program::finish(*m);
+            pack(m, r.tau, state_tau);
+            return MFH_CONVERGED;
+        });
+    }
+
+    static int resolve(void* material, const double* dstrn, double* strs, char* message, std::size_t size)
+    {
+        M* m = of(material);
+        Program::load(m->run);
+        return guarded(message, size, [&] {
+            auto& r = *m->rec;
+            if (!Program::solve(*m, dstrn, r.pert) || !all_finite(r.pert.macro->strs, 6)) return MFH_CUT_STEP;
+            for (int i = 0; i < 6; i++) strs[i] = r.pert.macro->strs[i];
+            return MFH_CONVERGED;
+        });
+    }
+
+    static int averages(void* material, const double* state, double* out, char* message, std::size_t size)
+    {
+        M* m = of(material);
+        Program::load(m->run);
+        if (unpack(m, state, m->rec->pert, message, size) != MFH_CONVERGED) return MFH_FAILED;
+        const CompositeRecords r = m->rec->pert.records();
+        const double* fields[6] = {r.macro->strn, r.macro->strs, r.matr->strn, r.matr->strs, r.incl->strn,
+                                   r.incl->strs};
+        for (int f = 0; f < 6; f++)
+            for (int i = 0; i < 6; i++) out[6 * f + i] = fields[f][i];
+        out[36] = r.matr->p;
+        out[37] = r.incl->p;
+        return MFH_CONVERGED;
+    }
+
+    static const MfhEntries* table()
+    {
+        static const MfhEntries entries = {open, close, state_size, initial_state, step, resolve, averages};
+        return &entries;
+    }
+};
+
+}  // namespace mfh_point
+
+// The run parameters of a program as one record with its save and load:
+// RUN_PARAMETERS(X) lists the globals of its global.h.
+#define MFH_DECLARE_PARAMETER(name) decltype(::name) name;
+#define MFH_SAVE_PARAMETER(name) std::memcpy(&p->name, &::name, sizeof ::name);
+#define MFH_LOAD_PARAMETER(name) std::memcpy(&::name, &p.name, sizeof ::name);
+#define MFH_RUN_PARAMETERS_RECORD(LIST)                             \
+    struct RunParameters {                                          \
+        LIST(MFH_DECLARE_PARAMETER)                                 \
+    };                                                              \
+    static void save(RunParameters* p) { LIST(MFH_SAVE_PARAMETER) } \
+    static void load(const RunParameters& p) { LIST(MFH_LOAD_PARAMETER) }

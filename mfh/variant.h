@@ -1,0 +1,35 @@
+// What each program's build gives the library: its entries, in the programs'
+// own 6-vector convention (11, 22, 33, 12, 23, 13, shear times sqrt(2)). Each
+// program's build is one object whose only global symbol is its table
+// (mfh_halvorn_entries, mfh_drevik_entries); the conversions to the
+// interface's convention and the tangent are in mfh.cpp, once for both.
+// Every entry returns an mfh_status (or fills message and returns NULL) and
+// never lets a fatal stop of the program's code out.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+
+struct MfhEntries {
+    // prefix: the input file without ".dat"; variant: a name of the program's
+    // variants, "" for the specified scheme. On success message gets the note
+    // on what of the file is not used.
+    void* (*open)(const char* prefix, const char* variant, char* message, std::size_t size);
+    void (*close)(void* material);
+    int (*state_size)(const void* material);
+    int (*initial_state)(void* material, int with_initial_values, double* state, char* message, std::size_t size);
+    // The step; the records of its start and its residual or time-0 states are
+    // kept for the resolves that follow.
+    int (*step)(void* material, const double* state_tn, const double* dstrn, double tn, double dt, double* state_tau,
+                double* strs, char* message, std::size_t size);
+    // The last step's solve again for another increment (no state written).
+    int (*resolve)(void* material, const double* dstrn, double* strs, char* message, std::size_t size);
+    // Composite strn, strs; matrix strn, strs; inclusion strn, strs; p of the
+    // matrix, of the inclusions (38 doubles).
+    int (*averages)(void* material, const double* state, double* out, char* message, std::size_t size);
+};
+
+const MfhEntries* mfh_halvorn_entries();
+const MfhEntries* mfh_drevik_entries();
+}
