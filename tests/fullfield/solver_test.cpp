@@ -215,6 +215,7 @@ TEST(FullFieldSolver, LaminateEqualsTheLayeredSolution)
             for (int c = 0; c < 6; c++)
                 worst = std::max(worst, std::abs(dstrn[c * nvox + v] - e_layer[law.phase[v]][c]) / scale);
         EXPECT_LT(worst, 1e-10);
+        printf("%s: largest voxel strain error %.2g of the mean strain\n", lc.name, worst);
         double mean_s[6];
         mean_of(strs, nvox, mean_s);
         for (int c = 0; c < 6; c++) {
