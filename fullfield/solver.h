@@ -54,6 +54,14 @@ void destroy_solver(FieldSolver* solver);
 // nvox) on entry and the converged increment on return; strs the stress
 // field of the law at that increment. The mean of dstrn on the slots not
 // held equals control.dstrn; the held mean stresses equal control.target.
+// The guess is made compatible and given the prescribed mean first, so any
+// field will do; the best is the previous step's converged increment scaled
+// by the ratio of the prescribed mean increments (of the step lengths under
+// creep): an elastic step then converges with no Newton iteration and a
+// flowing one in one (the first 30 steps of tension of a 64^3 cell of glass
+// spheres in a flowing matrix: 26 Newton and 443 conjugate-gradient
+// iterations, against 57 and 1203 from a uniform guess).
+// A uniform field of the prescribed mean suits the first step.
 StepReport solve_step(FieldSolver* solver, const VoxelLaw& law, const MeanControl& control, double* dstrn,
                       double* strs);
 

@@ -1,8 +1,10 @@
 #include "composite_step.h"
 
 #include "global.h"
+#include "hereditary.h"
 #include "micromech/initialstate_secant.h"
 #include "residual.h"
+#include "second_order.h"
 #include "tensor/tensor.h"
 #include "viscoelastic.h"
 
@@ -24,6 +26,7 @@ void composite_start(const MATPROP* matrprop, const MATPROP* inclprop, const dou
     initialstate(matrprop, inclprop, t0.macro, t0.matr, t0.incl);
     load_branches_instantly(matrprop, t0.matr);
     load_branches_instantly(inclprop, t0.incl);
+    if (stat_moment == 2) initial_strs_eq2nd(matrprop, inclprop, t0.macro, t0.matr, t0.incl);
 }
 
 void composite_unload(CompositeStep& s)
@@ -42,7 +45,10 @@ int composite_solve(const CompositeStep& s, const double* dstrnmacro_r, const Co
 
 void composite_finish(const CompositeStep& s, const CompositeRecords& tau, double* olddstrn1_r)
 {
+    report_second_order_fault(s.t + s.dt);
     advance_branches(s.matrprop, s.tn.matr, s.dt, tau.matr);
     advance_branches(s.inclprop, s.tn.incl, s.dt, tau.incl);
+    if (active_hereditary_constraint)
+        advance_hereditary_constraint(active_hereditary_constraint, s.dt, s.tn.matr, tau.matr, s.tn.incl, tau.incl);
     addtens2(1.0, tau.incl->strn, -1.0, s.res.incl->strn, olddstrn1_r);
 }

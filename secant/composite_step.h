@@ -40,7 +40,8 @@ void composite_unload(CompositeStep& s);
 // records are then unusable; the caller cuts the step).
 int composite_solve(const CompositeStep& s, const double* dstrnmacro_r, const CompositeRecords& tau);
 
-// The accepted end records completed (the Prony branches advanced over the
-// step), and the inclusion increment from its residual state kept for the
-// first guess of the next step.
+// The accepted end records completed (the Prony branches, and those of the
+// hereditary constraint when one is active, advanced over the step; a
+// second-order fault of the step reported), and the inclusion increment from
+// its residual state kept for the first guess of the next step.
 void composite_finish(const CompositeStep& s, const CompositeRecords& tau, double* olddstrn1_r);

@@ -1,5 +1,6 @@
 #include "constbox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -35,12 +36,27 @@ struct FlowResiduals {
     double gv, dgvdstrseq, dgvdp, kp, kstrs, res;
 };
 
+// With second-order moments the flow is driven by the second-order
+// equivalent stress of the iterate, as the yield check is (never below the
+// von Mises stress of the phase average): the increment from the start state
+// that flows with it.
+struct SecondOrderFlow {
+    const double* dstrs_unload;
+    const double* const* Idev;
+};
+
 FlowResiduals flow_residuals(const MATPROP* material, const STATE* tn, const STATE* tn_res, const double* N_pred,
                              const double* dstrs_pred_r, double dstrseq_pred_r, double G_tld, double dt, double p,
-                             double dstrseq_r)
+                             double dstrseq_r, const SecondOrderFlow* second)
 {
     FlowResiduals r;
-    const double strseq = strseq_from_dstrseqr(dstrseq_r, tn_res->strs, N_pred, dstrs_pred_r);
+    double strseq = strseq_from_dstrseqr(dstrseq_r, tn_res->strs, N_pred, dstrs_pred_r);
+    if (second) {
+        double dstrs_r[6];
+        dstrs_from_dstrseqr(dstrseq_r, N_pred, dstrs_pred_r, dstrs_r);
+        strseq = std::max(strseq, signed_sqrt(second_order_Q(tn, tn_res, second->dstrs_unload, dstrseq_r, dstrs_r,
+                                                             second->Idev)));
+    }
     computevisc(strseq, p, material, &r.gv, &r.dgvdstrseq, &r.dgvdp);
     r.kp = (p - tn->p) - r.gv * dt;
     r.kstrs = 3 * G_tld * (p - tn->p) + dstrseq_r - dstrseq_pred_r;
@@ -98,8 +114,11 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
         const bool is_incl = material->phase == 1;
         const double* Beta0 = is_incl ? Beta_pred2 : Beta_pred;
         const double* Beta1 = is_incl ? Beta_pred : Beta_pred2;
-        *dstrseq_pred_r = dstrsr_dstrsr_eq2nd(material, material2, dt, dstrn_r, dstrnmacro_r, dstrn_res, Beta0, Beta1);
-        strseq_pred = signed_sqrt(second_order_Q(tn, tn_res, dstrs_unload, *dstrseq_pred_r, dstrs_pred_r, Idev));
+        *dstrseq_pred_r = at_least_first_order(
+            dstrsr_dstrsr_eq2nd(material, material2, dt, dstrn_r, dstrnmacro_r, dstrn_res, Beta0, Beta1),
+            vonmises(dstrs_pred_r), material->phase);
+        const double Q_pred = second_order_Q(tn, tn_res, dstrs_unload, *dstrseq_pred_r, dstrs_pred_r, Idev);
+        strseq_pred = at_least_first_order(signed_sqrt(Q_pred), vonmises(strs_pred), material->phase);
     } else {
         strseq_pred = vonmises(strs_pred);
         *dstrseq_pred_r = vonmises(dstrs_pred_r);
@@ -125,14 +144,17 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
     const double G_tld = compute_Gtilde(material, dt);
     *p = tn->p;
     double dstrseq_r = *dstrseq_pred_r;
+    const SecondOrderFlow second_flow{dstrs_unload, Idev};
+    const SecondOrderFlow* second = stat_moment == 2 && !homogeneous ? &second_flow : nullptr;
     FlowResiduals r =
-        flow_residuals(material, tn, tn_res, N_pred, dstrs_pred_r, *dstrseq_pred_r, G_tld, dt, *p, dstrseq_r);
+        flow_residuals(material, tn, tn_res, N_pred, dstrs_pred_r, *dstrseq_pred_r, G_tld, dt, *p, dstrseq_r, second);
     for (int m = 1; r.res > tol; m++) {
         const double cp = -(r.dgvdstrseq * dt * r.kstrs + r.kp) / (3 * G_tld * r.dgvdstrseq * dt + (1 - r.dgvdp * dt));
         *p += cp;
         dstrseq_r = dstrseq_r - r.kstrs - 3 * G_tld * cp;
         compute_R(*p, material, &R, &dRdp);
-        r = flow_residuals(material, tn, tn_res, N_pred, dstrs_pred_r, *dstrseq_pred_r, G_tld, dt, *p, dstrseq_r);
+        r = flow_residuals(material, tn, tn_res, N_pred, dstrs_pred_r, *dstrseq_pred_r, G_tld, dt, *p, dstrseq_r,
+                           second);
         if (m > max_corrections) {
             std::printf("\n WARNING: Problems of convergence in constbox_VEVP ! \n");
             std::printf("strs_res[0]=%g; dstrn_r[0]=%g;\n", tn_res->strs[0], dstrn_r[0]);
@@ -150,8 +172,12 @@ int constbox_vevp(const MATPROP* material, const STATE* tn, const STATE* tn_res,
     double dstrs_r[6], strs_end[6];
     dstrs_from_dstrseqr(dstrseq_r, N_pred, dstrs_pred_r, dstrs_r);
     addtens2(1.0, tn_res->strs, 1.0, dstrs_r, strs_end);
-    *strs_eq2nd = homogeneous ? vonmises(strs_end)
-                              : signed_sqrt(second_order_Q(tn, tn_res, dstrs_unload, dstrseq_r, dstrs_r, Idev));
+    if (homogeneous) {
+        *strs_eq2nd = vonmises(strs_end);
+    } else {
+        *strs_eq2nd = signed_sqrt(second_order_Q(tn, tn_res, dstrs_unload, dstrseq_r, dstrs_r, Idev));
+        if (stat_moment == 2) *strs_eq2nd = at_least_first_order(*strs_eq2nd, vonmises(strs_end), material->phase);
+    }
     copyvect(strs_end, strs, 6);
     addtens2(1.0, tn->pstrn, *p - tn->p, N_pred, pstrn);
     return 1;

@@ -9,6 +9,7 @@
 
 #include "composite_step.h"
 #include "global.h"
+#include "hereditary.h"
 #include "homog.h"
 #include "io/progress.h"
 #include "io/result_file.h"
@@ -107,6 +108,9 @@ void homog(const MATPROP* matrprop, const MATPROP* inclprop)
     copystate(matr.t0.get(), matr.tn.get());
     copystate(incl.t0.get(), incl.tn.get());
     copystatemacro(macro.t0.get(), macro.tn.get());
+    HereditaryConstraint constraint;  // advanced by composite_finish while active
+    const bool hereditary = start_hereditary_constraint(matrprop, inclprop, matr.t0.get(), incl.t0.get(), &constraint);
+    const ActiveHereditaryConstraint active(hereditary ? &constraint : nullptr);
 
     const std::string prefix = filenameprefix;
     const ResultFiles files{prefix + "_macro.res", prefix + "_inmtx.res", prefix + "_inicl.res"};

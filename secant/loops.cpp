@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "global.h"
+#include "hereditary.h"
 #include "loading/stress_control.h"
 #include "micromech/micromech.h"
 #include "micromech/thstrn_conc_secant.h"
 #include "pembrin.h"
+#include "second_order.h"
 #include "tensor/fatal.h"
 #include "tensor/isotropic.h"
 #include "tensor/matrix.h"
@@ -132,6 +134,16 @@ bool jacobian(const Evaluation& evaluate, const double* dstrn1_r, const STATE* i
     return true;
 }
 
+void constraint_shift(const MATPROP* inclprop, const MATPROP* matrprop, double dt, double dt_unload,
+                      const STATE* incltn, const STATE* incltn_res, const STATE* incltr, const STATE* matrtn,
+                      const STATE* matrtn_res, const STATE* matrtr, double* X)
+{
+    double dd[6], dd_unload[6];
+    phase_strain_difference(incltn, incltr, matrtn, matrtr, dd);
+    phase_strain_difference(incltn, incltn_res, matrtn, matrtn_res, dd_unload);
+    hereditary_shift(active_hereditary_constraint, matrprop, inclprop, dt, dt_unload, dd, dd_unload, X);
+}
+
 }  // namespace
 
 int compute_dstrn1tr_r(const MATPROP* inclprop, const MATPROP* matrprop, const double* dstrnmacro_r,
@@ -141,6 +153,7 @@ int compute_dstrn1tr_r(const MATPROP* inclprop, const MATPROP* matrprop, const d
                        STATEMACRO* macrotr, double* dstrn1tr_r)
 {
     const double v0 = matrprop->v, v1 = inclprop->v;
+    begin_second_order_checks(false);
     double dstrn0_r[6];
     if (v0 != 0 && !elastically_equal(matrprop, inclprop))
         addtens2(1 / v0, dstrnmacro_r, -v1 / v0, dstrn1_r, dstrn0_r);
@@ -157,10 +170,18 @@ int compute_dstrn1tr_r(const MATPROP* inclprop, const MATPROP* matrprop, const d
                  dstrnmacro_r, matrtr, lin.C0_sec, lin.Beta0_sec))
         return 0;
 
+    // With the hereditary constraint the inclusions' term enters the
+    // concentration shifted by X (their stress keeps Beta1_sec), and the
+    // composite's term gets back what the shift took from it.
+    double X[6] = {0, 0, 0, 0, 0, 0}, Beta1_conc[6];
+    if (active_hereditary_constraint) constraint_shift(inclprop, matrprop, dt, dt_unload, incltn, incltn_res, incltr,
+                                                       matrtn, matrtn_res, matrtr, X);
+    addtens2(1.0, lin.Beta1_sec, -1.0, X, Beta1_conc);
     Mat6 Beps;
     compute_strn_conc(lin.C0_sec, lin.C1_sec, inclprop, Beps);
-    thstrn_conc_and_homog(lin.C0_sec, lin.Beta0_sec, lin.C1_sec, lin.Beta1_sec, v1, Beps, lin.Aeps, lin.aeps,
+    thstrn_conc_and_homog(lin.C0_sec, lin.Beta0_sec, lin.C1_sec, Beta1_conc, v1, Beps, lin.Aeps, lin.aeps,
                           macrotr->Cmacro, macrotr->Beta_macro);
+    addtens2(1.0, macrotr->Beta_macro, v1, X, macrotr->Beta_macro);
     contraction42(lin.Aeps, dstrnmacro_r, dstrn1tr_r);
     addtens2(1.0, dstrn1tr_r, 1.0, lin.aeps, dstrn1tr_r);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <ctime>
+#include <vector>
 
 #include "global.h"
 #include "homog.h"
@@ -13,11 +14,13 @@
 #include "loading/loading.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
+#include "variant.h"
 
 namespace {
 
-const char usage[] =
+const char usage_head[] =
     "Usage: drevik [prefix]\n"
+    "       drevik --secant-variant NAME [prefix]\n"
     "       drevik --fields [prefix]\n"
     "       drevik --large-output [prefix]\n"
     "       drevik --help | --version\n"
@@ -35,9 +38,31 @@ const char usage[] =
     "  computes nothing.\n"
     "--large-output lets a run write more than 10 GB of result files (it stops\n"
     "  at input otherwise).\n"
+    "--secant-variant NAME chooses the scheme of the composite (the input file is\n"
+    "  the same for all); the names:\n";
+const char usage_tail[] =
     "\n"
     "The input file is described value by value in docs/input_reference.md of the\n"
     "sources (share/doc/mfh_composites/input_reference.md once installed).\n";
+
+// Takes every "--secant-variant NAME" out of the arguments, setting the
+// variant; what is left goes to the common command line.
+std::vector<char*> take_variant_option(int argc, char* argv[])
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; i++) {
+        if (i == 0 || std::strcmp(argv[i], "--secant-variant") != 0) {
+            rest.push_back(argv[i]);
+            continue;
+        }
+        if (i + 1 == argc) fatal("FATAL ERROR: --secant-variant needs a name (drevik --help lists the names)\n");
+        if (!select_secant_variant(argv[i + 1]))
+            fatal("FATAL ERROR: unknown secant variant '%s' (drevik --help lists the names)\n", argv[i + 1]);
+        i++;
+    }
+    rest.push_back(nullptr);
+    return rest;
+}
 
 // Seconds of processor time between two readings of the process clock.
 double cpu_seconds(std::clock_t start, std::clock_t end)
@@ -85,6 +110,9 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 
 int main(int argc, char* argv[])
 {
-    return program_entry<MATPROP>(argc, argv, {"drevik", usage}, filenameprefix, sizeof filenameprefix, readinput,
+    std::vector<char*> args = take_variant_option(argc, argv);
+    const std::string help = std::string(usage_head) + secant_variant_names + usage_tail;
+    return program_entry<MATPROP>(static_cast<int>(args.size()) - 1, args.data(), {"drevik", help.c_str()},
+                                  filenameprefix, sizeof filenameprefix, readinput,
                                   runstudy, freematprop);
 }

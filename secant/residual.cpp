@@ -3,6 +3,7 @@
 #include "global.h"
 #include "micromech/micromech.h"
 #include "second_order.h"
+#include "tensor/isotropic.h"
 #include "tensor/matrix.h"
 #include "tensor/tensor.h"
 #include "viscoelastic.h"
@@ -34,6 +35,21 @@ void negate(double* v)
     for (int k = 0; k < 6; k++) v[k] = -v[k];
 }
 
+// The second-order equivalent stress of a phase's reloading increment
+// Etilde : dstrn + Beta (its own term), with second-order moments never below
+// the von Mises stress of the increment.
+double reloading_eq2nd(const MATPROP* phase, const MATPROP* other, double dt_unload, const double* const* Etilde,
+                       const double* dstrn, const double* dstrnmacro, const double* Beta0, const double* Beta1,
+                       const double* Beta)
+{
+    const double second = dstrs_dstrs_eq2nd(phase, other, dt_unload, dstrn, dstrnmacro, Beta0, Beta1);
+    if (stat_moment != 2) return second;
+    double dstrs[6];
+    contraction42(Etilde, dstrn, dstrs);
+    addtens2(1.0, dstrs, 1.0, Beta, dstrs);
+    return at_least_first_order(second, vonmises(dstrs), phase->phase);
+}
+
 }  // namespace
 
 void compute_residualstates(const MATPROP* matrix, const MATPROP* incl, double dt_unload, const STATE* matrixtn,
@@ -41,6 +57,7 @@ void compute_residualstates(const MATPROP* matrix, const MATPROP* incl, double d
                             STATEMACRO* macrotn_res)
 {
     const double v0 = matrix->v, v1 = incl->v;
+    begin_second_order_checks(true);
     copystate(matrixtn, matrixtn_res);
     copystate(incltn, incltn_res);
     copystatemacro(macrotn, macrotn_res);
@@ -88,10 +105,11 @@ void compute_residualstates(const MATPROP* matrix, const MATPROP* incl, double d
     negate(Beta0_res);
     negate(Beta1_res);
     matrixtn_res->dstrs_unload_eq2nd =
-        dstrs_dstrs_eq2nd(matrix, incl, dt_unload, dstrn0_unload, dstrn_unload, Beta0_res, Beta1_res);
+        reloading_eq2nd(matrix, incl, dt_unload, Etilde0, dstrn0_unload, dstrn_unload, Beta0_res, Beta1_res, Beta0_res);
     negate(dstrn1_unload);
     incltn_res->dstrs_unload_eq2nd =
-        dstrs_dstrs_eq2nd(incl, matrix, dt_unload, dstrn1_unload, dstrn_unload, Beta0_res, Beta1_res);
+        reloading_eq2nd(incl, matrix, dt_unload, Etilde1, dstrn1_unload, dstrn_unload, Beta0_res, Beta1_res, Beta1_res);
+    begin_second_order_checks(false);
 }
 
 void compute_residualforhom(const MATPROP* material, double dt, const STATE* tn, STATE* tn_res)

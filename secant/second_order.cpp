@@ -1,7 +1,11 @@
 #include "second_order.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
+#include "global.h"
+#include "micromech/micromech.h"
 #include "tensor/isotropic.h"
 #include "tensor/matrix.h"
 #include "tensor/secant_only.h"
@@ -104,6 +108,51 @@ void vol_dev(double a, double b, const double* x, double* out)
     }
 }
 
+// 2 mu Idev + 3 k Ivol
+Mat6 isotropic(double k, double mu)
+{
+    Mat6 C;
+    isotropic_stiffness(mu, k, C);
+    return C;
+}
+
+// The closed forms hold for spheres under Mori-Tanaka; any other shape or
+// scheme differentiates its own homogenization.
+bool closed_form_applies(const MATPROP* incl)
+{
+    return std::strcmp(homogmodel, "Mori-Tanaka") == 0 && incl->ar == 1;
+}
+
+// Half the derivative of the composite's energy-like form
+//   F = 1/2 E : Cmacro : E + 1/2 Beta_macro . E,   E = dstrnmacro_r,
+// with respect to material1's shear modulus (its own stress-free term moving
+// by db per unit modulus, db null when it does not), by central differences
+// of the run's homogenization of the step moduli; divided by 3 v / 2 it is
+// the closed forms' [dBeta_macro . E + E : dCmacro : E] / (3 v).
+double scheme_moment(const MATPROP* material1, const MATPROP* material2, const TwoPhases& c,
+                     const double* dstrnmacro_r, const double* Beta0, const double* Beta1, const double* db)
+{
+    const bool matrix = material1->phase == 0;
+    const MATPROP* incl = matrix ? material2 : material1;
+    const double mu = matrix ? c.mu0 : c.mu1, h = 1e-4 * mu;
+    double F[2];
+    for (int side = 0; side < 2; side++) {
+        const double dmu = side == 0 ? h : -h;
+        const Mat6 C0 = isotropic(c.k0, c.mu0 + (matrix ? dmu : 0.0));
+        const Mat6 C1 = isotropic(c.k1, c.mu1 + (matrix ? 0.0 : dmu));
+        double B0[6], B1[6], Beta_macro[6], CE[6];
+        addtens2(1.0, Beta0, matrix && db ? dmu : 0.0, db ? db : Beta0, B0);
+        addtens2(1.0, Beta1, !matrix && db ? dmu : 0.0, db ? db : Beta1, B1);
+        Mat6 B_eps, Cmacro;
+        compute_strn_conc(C0, C1, incl, B_eps);
+        homog_tens_thel(C0, B0, C1, B1, c.v1, B_eps, Cmacro, Beta_macro);
+        contraction42(Cmacro, dstrnmacro_r, CE);
+        F[side] = 0.5 * contraction22(CE, dstrnmacro_r) + 0.5 * contraction22(Beta_macro, dstrnmacro_r);
+    }
+    const double v = matrix ? c.v0 : c.v1;
+    return 2 * (F[0] - F[1]) / (2 * h) / (3 * v);
+}
+
 // The squared equivalent strain of material1; db, the derivative of its own
 // stress-free term with respect to its shear modulus, is null for the
 // increment from the start state.
@@ -112,6 +161,11 @@ double squared_eqstrn(const MATPROP* material1, const MATPROP* material2, double
 {
     TwoPhases c;
     if (!two_phases(material1, material2, dt, &c)) return 0.0;
+    const MATPROP* incl = material1->phase == 1 ? material1 : material2;
+    if (!closed_form_applies(incl) && (material1->phase == 0 ? c.v0 : c.v1) > 0) {
+        const double e = scheme_moment(material1, material2, c, dstrnmacro_r, Beta0, Beta1, db);
+        return db ? e - contraction22(db, dstrn_r) / 3 : e;
+    }
     const Derivatives d = derivatives(material1->phase, c);
     double B1_B0[6], dBetamacro[6];
     addtens2(1.0, Beta1, -1.0, Beta0, B1_B0);
@@ -171,4 +225,59 @@ double dstrsr_dstrsr_eq2nd(const MATPROP* material1, const MATPROP* material2, d
 {
     const double e = dstrnr_dstrnr_eq2nd(material1, material2, dt, dstrn_r, dstrnmacro_r, dstrn_res, Beta0, Beta1);
     return signed_sqrt(squared_eqstrs(material1, dt, dstrn_r, Beta0, Beta1, e));
+}
+
+namespace {
+
+// A second-order value found below the first-order one, in the residual
+// states of the step or in the latest evaluation of its iteration.
+struct Fault {
+    bool seen = false;
+    int phase = 0;
+    double second = 0, first = 0;
+};
+Fault residual_fault, evaluation_fault;
+Fault* current_fault = &evaluation_fault;
+bool fault_reported = false;
+
+}  // namespace
+
+void begin_second_order_checks(bool residual_states)
+{
+    current_fault = residual_states ? &residual_fault : &evaluation_fault;
+    *current_fault = Fault{};
+}
+
+double at_least_first_order(double second, double first, int phase)
+{
+    // Below it by more than the error of the estimate: central differences
+    // of relative step 1e-4 carry some 1e-8, the sums' rounding less.
+    if (second >= first * (1 - 1e-6)) return second > first ? second : first;
+    if (!current_fault->seen) *current_fault = Fault{true, phase, second, first};
+    return first;
+}
+
+void report_second_order_fault(double step_end)
+{
+    const Fault& f = residual_fault.seen ? residual_fault : evaluation_fault;
+    if (fault_reported || !f.seen) return;
+    fault_reported = true;
+    std::printf("WARNING: the second-order equivalent stress of the %s (%g) is below the von Mises stress of its "
+                "average (%g) in the step ending at t = %g: the first-order value is used there and wherever this "
+                "happens again (reported once)\n",
+                f.phase == 0 ? "matrix" : "inclusions", f.second, f.first, step_end);
+}
+
+void initial_strs_eq2nd(const MATPROP* matrprop, const MATPROP* inclprop, const STATEMACRO* macrot0, STATE* matrt0,
+                        STATE* inclt0)
+{
+    const double zero[6] = {0, 0, 0, 0, 0, 0};
+    const MATPROP* phases[2] = {matrprop, inclprop};
+    STATE* states[2] = {matrt0, inclt0};
+    for (int r = 0; r < 2; r++) {
+        if (!(phases[r]->v > 0)) continue;
+        const double second =
+            dstrs_dstrs_eq2nd(phases[r], phases[1 - r], 0.0, states[r]->strn, macrot0->strn, zero, zero);
+        states[r]->strs_eq2nd = at_least_first_order(second, vonmises(states[r]->strs), phases[r]->phase);
+    }
 }

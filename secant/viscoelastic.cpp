@@ -24,19 +24,6 @@ double step_modulus(double longterm, const double* moduli, const double* times, 
     return sum;
 }
 
-// 2 G Idev + 3 K Ivol written entry by entry: it is built several times in
-// every return mapping.
-void isotropic_stiffness(double G, double K, double** E)
-{
-    const double normal = K + 4 * G / 3, coupling = K - 2 * G / 3;
-    for (int i = 0; i < 6; i++)
-        for (int j = 0; j < 6; j++) E[i][j] = 0.0;
-    for (int i = 0; i < 3; i++) {
-        for (int j = 0; j < 3; j++) E[i][j] = coupling;
-        E[i][i] = normal;
-        E[i + 3][i + 3] = 2 * G;
-    }
-}
 
 // out[r] = exp(-dt/tau_r) old[r] + factor modulus_r step_weight strain_part,
 // the part projected by P.
@@ -66,6 +53,20 @@ void decayed_sum(const double* const* branch, const double* times, int count, do
 }
 
 }  // namespace
+
+// 2 G Idev + 3 K Ivol written entry by entry: it is built several times in
+// every return mapping.
+void isotropic_stiffness(double G, double K, double** E)
+{
+    const double normal = K + 4 * G / 3, coupling = K - 2 * G / 3;
+    for (int i = 0; i < 6; i++)
+        for (int j = 0; j < 6; j++) E[i][j] = 0.0;
+    for (int i = 0; i < 3; i++) {
+        for (int j = 0; j < 3; j++) E[i][j] = coupling;
+        E[i][i] = normal;
+        E[i + 3][i + 3] = 2 * G;
+    }
+}
 
 double compute_Gtilde(const MATPROP* material_prop, double dt)
 {

@@ -13,6 +13,8 @@
 // the instantaneous moduli as dt -> 0, the long-term ones as dt -> infinity.
 double compute_Gtilde(const MATPROP* material_prop, double dt);
 double compute_Ktilde(const MATPROP* material_prop, double dt);
+// 2 G Idev + 3 K Ivol
+void isotropic_stiffness(double G, double K, double** E);
 void compute_Etilde(const MATPROP* material_prop, double dt, double** E_tilde);  // 2 G~ Idev + 3 K~ Ivol
 void compute_Einf(const MATPROP* material_prop, double** E_inf);                 // 2 G_inf Idev + 3 K_inf Ivol
 

@@ -28,12 +28,13 @@ struct CompositeRun {
     double at(const Rows& t, size_t line, int col) const { return t[line][col - 1]; }
 };
 
-CompositeRun run_drevik(const Study& s, const std::string& name = "c")
+CompositeRun run_drevik(const Study& s, const std::string& name = "c", std::vector<std::string> options = {})
 {
     const std::string dir = make_temp_dir();
     write_file(dir + "/" + name + ".dat", composite_study::drevik_input(s));
     CompositeRun r;
-    r.result = run_program(DREVIK_EXE, {name}, dir, 120);
+    options.push_back(name);
+    r.result = run_program(DREVIK_EXE, options, dir, 120);
     auto table = [&](const char* suffix) {
         const std::string path = dir + "/" + name + suffix;
         return file_exists(path) ? read_result_table(path).values : Rows{};
@@ -216,6 +217,28 @@ Study evp_spheres(double v)
     return s;
 }
 
+// The Norton polymer of the bundled halvorn studies (E 3000 MPa, yield
+// 30 MPa, R = 300 p, dp/dt = 1e-2 ((s - sy - R) / sy)^2) with glass of
+// 70000 MPa.
+Study norton_glass(double v, double ar)
+{
+    Study s;
+    s.matrix.hardening = 300, s.matrix.A = 1e-2, s.matrix.m = 2;
+    s.incl.E0 = 70000;
+    s.v = v, s.ar = ar;
+    return s;
+}
+
+// 40 MPa held from t = 0 to tf.
+Study evp_creep(double v, double tf)
+{
+    Study s = evp_spheres(v);
+    s.history = "creep";
+    s.initial = "40";
+    s.tf = tf;
+    return s;
+}
+
 }  // namespace
 
 // An elasto-viscoplastic matrix with elastic spheres in uniaxial tension: at
@@ -280,9 +303,9 @@ TEST(EvpMatrixElasticSpheres, StressOptionsAndIterationsAgree)
 
 // Second-order equivalent stresses measure the matrix by the quadratic mean
 // of its field, which the stiff spheres make heterogeneous: the matrix flows
-// more than with the von Mises stress of its mean. Before the first flow the
-// two orders give the same composite; after it both stay between the matrix
-// alone and the elastic composite.
+// earlier and more than with the von Mises stress of its mean. Before the
+// first flow of either the two orders give the same composite; after it both
+// stay between the matrix alone and the elastic composite.
 TEST(EvpMatrixElasticSpheres, SecondOrderMomentsFlowMore)
 {
     Study s = evp_spheres(0.25);
@@ -297,7 +320,8 @@ TEST(EvpMatrixElasticSpheres, SecondOrderMomentsFlowMore)
     for (size_t i = 1; i < first.macro.size(); i++) {
         const double p1 = first.at(first.inmtx, i, 14), p2 = second.at(second.inmtx, i, 14);
         const double sig2 = second.at(second.macro, i, s11);
-        if (p1 == 0) {  // the same to the digits of the file
+        if (p2 == 0) {  // the same to the digits of the file
+            EXPECT_EQ(p1, 0) << i;
             for (int c : {e11, e22, s11})
                 EXPECT_NEAR(second.at(second.macro, i, c), first.at(first.macro, i, c),
                             1e-6 * std::fabs(first.at(first.macro, i, c)))
@@ -305,6 +329,7 @@ TEST(EvpMatrixElasticSpheres, SecondOrderMomentsFlowMore)
         } else {
             flowed = true;
             EXPECT_GT(p2, p1) << i;
+            EXPECT_LE(sig2, first.at(first.macro, i, s11) * (1 + 1e-6)) << i;
         }
         EXPECT_GT(sig2, first.at(first.mtxonly, i, s11)) << i;
         EXPECT_LT(sig2, E_mt * second.at(second.macro, i, e11) * (1 + 1e-6)) << i;  // equal while elastic
@@ -415,6 +440,119 @@ TEST(ViscoelasticMatrixElasticSpheres, UniaxialCreep)
     }
 }
 
+namespace {
+
+// The exact shear stress of the composite under the piecewise-linear
+// engineering shear strain of the file's lines (a jump at 0, then linear
+// between lines): tau(t_n) = g_0 mu(t_n) + sum_k (dg_k / dt_k) [M(t_n - t_k-1)
+// - M(t_n - t_k)], M the integral of the exact relaxation modulus mu_MT.
+std::vector<double> exact_shear_history(const lve::Composite& c, const Rows& macro)
+{
+    auto M = [&c](double u) {
+        return u <= 0 ? 0.0 : lve::talbot_inverse([&c](lve::cplx s) { return c.at(s).mu / s; }, u);
+    };
+    std::vector<double> tau;
+    for (size_t n = 0; n < macro.size(); n++) {
+        const double t = macro[n][time_ - 1];
+        double sum = macro[0][g12 - 1] * (n == 0 ? c.at(lve::cplx(1e12, 0)).mu.real() : c.shear_relaxation(t));
+        for (size_t k = 1; k <= n; k++) {
+            const double t0 = macro[k - 1][time_ - 1], t1 = macro[k][time_ - 1];
+            const double rate = (macro[k][g12 - 1] - macro[k - 1][g12 - 1]) / (t1 - t0);
+            if (rate != 0) sum += rate * (M(t - t0) - M(t - t1));
+        }
+        tau.push_back(sum);
+    }
+    return tau;
+}
+
+struct LveCase {
+    const char* name;
+    Study study;
+    bool creep;  // the strain of a held stress of 20 MPa, else the shear stress
+};
+
+std::vector<LveCase> lve_cases()
+{
+    Study ramp = viscoelastic_spheres("monotonic", "shear_12", "0");
+    ramp.strnrate = 2.5e-5;
+    ramp.nbrtimesteps = 100;
+    Study ramp_hold = viscoelastic_spheres("relaxation", "shear_12", "0");
+    ramp_hold.strnrate = 5e-4;  // to the step that starts at 10 s
+    return {{"shear relaxation", viscoelastic_spheres("relaxation", "shear_12", "0.005"), false},
+            {"uniaxial creep", viscoelastic_spheres("creep", "uniaxial_1", "20"), true},
+            {"shear ramp", ramp, false},
+            {"shear ramp-hold", ramp_hold, false}};
+}
+
+// Relative distance of each line of a run to the exact answer.
+std::vector<double> lve_distances(const LveCase& c, const CompositeRun& r)
+{
+    const lve::Composite exact = exact_composite(c.study);
+    std::vector<double> d;
+    const std::vector<double> tau = c.creep ? std::vector<double>{} : exact_shear_history(exact, r.macro);
+    for (size_t i = 0; i < r.macro.size(); i++) {
+        const double t = r.at(r.macro, i, time_);
+        if (c.creep) {
+            const double e_exact = i == 0 ? r.at(r.macro, 0, e11) : 20 * exact.uniaxial_creep(t);
+            d.push_back(r.at(r.macro, i, e11) / e_exact - 1);
+        } else {
+            d.push_back(tau[i] == 0 ? 0.0 : r.at(r.macro, i, s12) / tau[i] - 1);
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+// With the constraint of the matrix carried with its memory, drevik is the
+// exact linear viscoelastic Mori-Tanaka composite (to 1e-3 at every line, with
+// either dt_ratio) in relaxation, creep, a ramp and a ramp-hold; the standard
+// scheme's distances are printed beside (measured, docs/viscoelastic_secant.md).
+TEST(ViscoelasticMatrixElasticSpheres, HereditaryVariantIsTheExactComposite)
+{
+    for (const LveCase& c : lve_cases())
+        for (double dt_ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(std::string(c.name) + " dt_ratio " + std::to_string(dt_ratio));
+            Study s = c.study;
+            s.dt_ratio = dt_ratio;
+            const CompositeRun with = run_drevik(s, "c", {"--secant-variant", "recommended"});
+            const CompositeRun without = run_drevik(s);
+            expect_success(with, 101);
+            expect_success(without, 101);
+            const std::vector<double> dw = lve_distances(c, with), d0 = lve_distances(c, without);
+            for (size_t i = 0; i < dw.size(); i++) EXPECT_LT(std::fabs(dw[i]), 1e-3) << i;
+            std::printf("%-17s dt_ratio %g:", c.name, dt_ratio);
+            for (size_t i : {1, 10, 50, 100})
+                std::printf("  t=%g %+.2e (standard %+.2f %%)", with.at(with.macro, i, time_), dw[i], 100 * d0[i]);
+            std::printf("\n");
+        }
+}
+
+// Any spheroid: aligned fibres (aspect ratio 5, tilted 30 degrees) in the
+// same polymer relax with the variant as halvorn's exact linear viscoelastic
+// composite does (halvorn: 1e-5 of the exact answer for spheres above); the
+// standard scheme stays stiff.
+TEST(ViscoelasticMatrixElasticFibres, HereditaryVariantFollowsHalvorn)
+{
+    Study s = viscoelastic_spheres("relaxation", "shear_12", "0.005");
+    s.ar = 5, s.v = 0.2, s.orient[1] = 30;
+    const CompositeRun with = run_drevik(s, "c", {"--secant-variant", "hereditary"});
+    const CompositeRun without = run_drevik(s);
+    expect_success(with, 101);
+    expect_success(without, 101);
+    const Rows h = run_halvorn_macro(s);
+    ASSERT_GT(h.size(), 1u);
+    for (size_t i = 1; i < with.macro.size(); i++) {
+        const double t = with.at(with.macro, i, time_), tau_h = line_at(h, t)[s12 - 1];
+        EXPECT_NEAR(with.at(with.macro, i, s12), tau_h, 1e-3 * tau_h) << i;
+        if (i == 10 || i == 100)
+            std::printf("fibres ar 5 at 30 degrees, shear relaxation at t = %g: hereditary %+.2e, standard %+.2f %% "
+                        "from halvorn\n",
+                        t, with.at(with.macro, i, s12) / tau_h - 1,
+                        100 * (without.at(without.macro, i, s12) / tau_h - 1));
+    }
+}
+
 // Creep above the yield stress: the viscoplastic matrix flows under a held
 // stress of 40 MPa, and the stress holds on every line to the digits of the
 // file (1e-5 MPa). The tolerance 1e-10 + 1e-10 of the target lies below the
@@ -424,11 +562,7 @@ TEST(ViscoelasticMatrixElasticSpheres, UniaxialCreep)
 // it by 10 after each 40 passes, as they are made to.
 TEST(EvpMatrixElasticSpheres, CreepHoldsItsStress)
 {
-    Study s = evp_spheres(0.25);
-    s.history = "creep";
-    s.initial = "40";
-    s.tf = 50;
-    const CompositeRun r = run_drevik(s);
+    const CompositeRun r = run_drevik(evp_creep(0.25, 50));
     expect_success(r, 101);
     for (size_t i = 0; i < r.macro.size(); i++) {
         EXPECT_NEAR(r.at(r.macro, i, s11), 40, 1e-5) << i;
@@ -439,6 +573,106 @@ TEST(EvpMatrixElasticSpheres, CreepHoldsItsStress)
         }
     }
     EXPECT_GT(r.at(r.inmtx, 100, 14), 1e-3);  // the matrix flowed
+}
+
+// Second-order moments never flow less than the first-order ones (a second
+// moment is at least the square of the first): 30 % glass spheres creeping
+// under 40 MPa for 100 s.
+TEST(EvpMatrixElasticSpheres, SecondOrderCreepFlowsAtLeastAsMuch)
+{
+    Study s = norton_glass(0.3, 1);
+    s.history = "creep", s.initial = "40", s.tf = 100;
+    const CompositeRun first = run_drevik(s);
+    s.stat_moment = 2;
+    const CompositeRun second = run_drevik(s);
+    expect_success(first, 101);
+    expect_success(second, 101);
+    for (size_t i = 1; i < first.inmtx.size(); i++)
+        EXPECT_GE(second.at(second.inmtx, i, 14), first.at(first.inmtx, i, 14)) << i;
+    EXPECT_GT(first.at(first.inmtx, 100, 14), 0);
+    // The held stress is loaded at t = 0: the first step builds on the
+    // second-order stresses of that instantaneous loading, and no estimate
+    // falls below its first-order value.
+    EXPECT_EQ(second.result.output.find("WARNING: the second-order"), std::string::npos);
+    std::printf("creep of 30 %% spheres at 40 MPa, p of the matrix at 100 s: stat_moment 1 %.4g, 2 %.4g\n",
+                first.at(first.inmtx, 100, 14), second.at(second.inmtx, 100, 14));
+}
+
+// Second-order moments see the shape: 20 % aligned fibres in the Norton
+// polymer in tension along them to 3 %, aspect ratios 1 to 10. The matrix
+// flows, more than with first-order moments at every line, so the composite
+// lies between the matrix alone and its first-order curve (and under the
+// elastic composite).
+TEST(EvpMatrixElasticFibres, SecondOrderMomentsSeeTheShape)
+{
+    std::printf("ar   stress at 1 %% / 2 %% (MPa): stat_moment 1, stat_moment 2, elastic, matrix alone; p of the matrix "
+                "at 2 %%\n");
+    for (double ar : {1.0, 2.0, 3.0, 5.0, 10.0}) {
+        SCOPED_TRACE("ar " + std::to_string(ar));
+        Study s = norton_glass(0.2, ar);
+        s.tf = 30, s.nbrtimesteps = 60;
+        const CompositeRun first = run_drevik(s);
+        s.stat_moment = 2;
+        const CompositeRun second = run_drevik(s);
+        s.stat_moment = 1, s.matrix.yldstrs = 1e9;
+        const CompositeRun elastic = run_drevik(s);
+        for (const CompositeRun* r : {&first, &second, &elastic}) expect_success(*r, 61);
+        for (size_t i = 1; i < first.macro.size(); i++) {
+            const double s1 = first.at(first.macro, i, s11), s2 = second.at(second.macro, i, s11);
+            EXPECT_LE(s2, s1 * (1 + 1e-6)) << i;
+            EXPECT_GT(s2, second.at(second.mtxonly, i, s11)) << i;
+            EXPECT_LE(s1, elastic.at(elastic.macro, i, s11) * (1 + 1e-6)) << i;
+            EXPECT_GE(second.at(second.inmtx, i, 14), first.at(first.inmtx, i, 14)) << i;
+        }
+        EXPECT_GT(second.at(second.inmtx, 40, 14), 1e-3);  // at 2 %
+        std::printf("%-4g %6.2f / %6.2f   %6.2f / %6.2f   %6.2f / %6.2f   %6.2f / %6.2f   p %.3g / %.3g\n", ar,
+                    first.at(first.macro, 20, s11), first.at(first.macro, 40, s11), second.at(second.macro, 20, s11),
+                    second.at(second.macro, 40, s11), elastic.at(elastic.macro, 20, s11),
+                    elastic.at(elastic.macro, 40, s11), first.at(first.mtxonly, 20, s11),
+                    first.at(first.mtxonly, 40, s11), first.at(first.inmtx, 40, 14), second.at(second.inmtx, 40, 14));
+    }
+}
+
+// The residual state of the first step of a shear relaxation, unloaded over
+// dt / dt_ratio from the elastic composite at the held strain: the macroscopic
+// stress tau = mu_MT(0) g goes to zero on the Mori-Tanaka composite of the step
+// moduli mu~(dt_u) with the matrix branches decayed over dt_u, by Levin's
+// eigenstress beta~ = v0 beta0 + (mu~ - mu~_V) / (mu1 - mu0~) (beta1 - beta0),
+// beta1 = 0, beta0 = sum_i (exp(-dt_u / g_i) - 1) 2 G_i e0. Written on the
+// line of the step, it tells the unloading's length.
+TEST(ViscoelasticMatrixElasticSpheres, ResidualStatesUnloadOverTheStepOverDtRatio)
+{
+    const Study base = viscoelastic_spheres("relaxation", "shear_12", "0.005");
+    const composite_study::Material& m = base.matrix;
+    const double dt = base.tf / 100, g = 0.01;
+    const double k1 = k_of(base.incl.E0, base.incl.nu), mu1 = mu_of(base.incl.E0, base.incl.nu);
+    const double v1 = base.v, v0 = 1 - v1;
+    auto step_modulus = [](double inst, const std::vector<std::pair<double, double>>& terms, double h) {
+        double mod = inst;
+        for (auto& t : terms) mod += t.first * (t.second / h * (1 - std::exp(-h / t.second)) - 1);
+        return mod;
+    };
+    const auto mt0 = elastic_mt(base);
+    const double e0 = (1 - v1 * mt0.A_mu) * (g / 2) / v0;  // matrix tensor shear strain at t = 0
+    for (double dt_ratio : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE("dt_ratio " + std::to_string(dt_ratio));
+        Study s = base;
+        s.dt_ratio = dt_ratio;
+        const CompositeRun r = run_drevik(s);
+        expect_success(r, 101);
+        const double du = dt / dt_ratio;
+        const double mu0 = step_modulus(m.G0(), m.shear, du), k0 = step_modulus(m.K0(), m.bulk, du);
+        const double mu = lve::mori_tanaka_spheres(k0, mu0, k1, mu1, v1).mu;
+        double beta0 = 0;
+        for (auto& t : m.shear) beta0 += (std::exp(-du / t.second) - 1) * 2 * t.first * e0;
+        const double beta = v0 * beta0 - (mu - (v0 * mu0 + v1 * mu1)) / (mu1 - mu0) * beta0;
+        const double tau = mt0.mu * g;
+        const double g_res = g - (tau + beta) / mu;  // engineering: 2 (e12 + de12), de12 = -(tau + beta) / (2 mu)
+        // column 22: the residual engineering shear strain; the file's 7 digits
+        EXPECT_NEAR(r.at(r.macro, 1, 22), g_res, 2e-6 * std::fabs(g_res) + 1e-12);
+        std::printf("dt_ratio %g: residual shear strain of the first step %.6e (expected %.6e)\n", dt_ratio,
+                    r.at(r.macro, 1, 22), g_res);
+    }
 }
 
 // What only a composite run needs of its input is checked when the file is

@@ -281,7 +281,7 @@ TEST(ReturnMapping, IdenticalPhasesGiveTheSameStepInSecondOrder)
 // history says strs_eq2nd = 0.9 sy takes an increment of equivalent 0.3 sy:
 // the root sqrt(0.81 + 0.09) sy stays below sy (a squared sum, 0.9 sy^2, would
 // yield at sy = 30).
-TEST(ReturnMapping, SecondOrderEquivalentStressesAreSignedRoots)
+TEST(ReturnMapping, SecondOrderEquivalentStressesAreRootsNeverBelowTheFirstOrder)
 {
     RunParameters params("monotonic", "uniaxial_1");
     stat_moment = 2;
@@ -305,10 +305,13 @@ TEST(ReturnMapping, SecondOrderEquivalentStressesAreSignedRoots)
     EXPECT_EQ(o.p, 0.0);
     EXPECT_NEAR(o.strs_eq2nd, std::sqrt(0.9) * sy, 1e-12 * sy);
 
-    // A negative sum: an unloading history of 0.5 sy and nothing before it.
+    // A negative sum (an unloading history of 0.5 sy and nothing before it)
+    // would be an equivalent stress below the von Mises stress of the phase's
+    // average, 0.3 sy: a fault of the estimate, replaced by that first-order
+    // value.
     tn->strs_eq2nd = 0, tn_res->dstrs_unload_eq2nd = 0.5 * sy;
     o = run(matr.mat, tn.get(), tn_res.get(), 1.0, 1.0, dstrn_r, &incl.mat, tn.get(), tn_res.get());
-    EXPECT_NEAR(o.strs_eq2nd, -0.4 * sy, 1e-12 * sy);
+    EXPECT_NEAR(o.strs_eq2nd, 0.3 * sy, 1e-12 * sy);
 
     // Beyond yield (the root is 1.5 sy) the stored value is the root of
     // 0.81 sy^2 + dstrseq_r^2.

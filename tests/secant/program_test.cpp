@@ -90,6 +90,42 @@ TEST(DrevikProgram, OnComputesBothPhasesAloneThenTheComposite)
     EXPECT_NEAR(incl.values.back()[4], 70000 * 0.05, 0.01);  // lateral stresses within 0.001 of 0
 }
 
+// --secant-variant NAME: --help lists the names; "standard" is the default,
+// byte for byte; "recommended" is "hereditary"; a missing or unknown name is
+// one line and exit status 1 before any file is read or written.
+TEST(DrevikProgram, SecantVariantOption)
+{
+    const RunResult help = run_program(DREVIK_EXE, {"--help"}, make_temp_dir(), time_limit);
+    for (const char* name : {"standard", "hereditary", "recommended"})
+        EXPECT_NE(help.output.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+
+    auto macro_of = [](const std::vector<std::string>& options) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/c.dat", example("composite_relaxation_dt_ratio"));
+        std::vector<std::string> args = options;
+        args.push_back("c");
+        const RunResult r = run_program(DREVIK_EXE, args, dir, time_limit);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        return read_file(dir + "/c_macro.res");
+    };
+    const std::string plain = macro_of({});
+    EXPECT_EQ(macro_of({"--secant-variant", "standard"}), plain);
+    const std::string hereditary = macro_of({"--secant-variant", "hereditary"});
+    EXPECT_NE(hereditary, plain);
+    EXPECT_EQ(macro_of({"--secant-variant", "recommended"}), hereditary);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--secant-variant", "exact", "c"}, std::vector<std::string>{"--secant-variant"}}) {
+        const std::string dir = make_temp_dir();
+        write_file(dir + "/c.dat", example("composite_relaxation_dt_ratio"));
+        const RunResult r = run_program(DREVIK_EXE, args, dir, time_limit);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(count_lines(r.output), 1) << r.output;
+        EXPECT_NE(r.output.find("drevik --help lists the names"), std::string::npos) << r.output;
+        EXPECT_EQ(files_in(dir), (std::set<std::string>{"c.dat"}));
+    }
+}
+
 TEST(DrevikProgram, TwoArgumentsLeaveTheEmptyPrefix)
 {
     const std::string dir = make_temp_dir();

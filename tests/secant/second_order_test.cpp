@@ -23,7 +23,7 @@ namespace {
 struct MomentPhase : Phase {
     MomentPhase(double k, double mu, double v, int phase)
     {
-        mat.K_inf = k, mat.G_inf = mu, mat.v = v, mat.phase = phase;
+        mat.K_inf = k, mat.G_inf = mu, mat.v = v, mat.phase = phase, mat.ar = phase == 1 ? 1 : 0;
     }
 };
 
@@ -135,10 +135,13 @@ double quotient_form(int phase, const Moduli& m, bool residual)
     return e - contraction22(db, dstrn_r) / 3;
 }
 
-// The function under test for phase 0 or 1 of the composite m.
-double moment(int phase, const Moduli& m, bool residual)
+// The function under test for phase 0 or 1 of the composite m (spheres under
+// Mori-Tanaka unless said otherwise).
+double moment(int phase, const Moduli& m, bool residual, double ar = 1.0, const char* scheme = "Mori-Tanaka")
 {
+    set_schemes(scheme, "Eshiso");
     MomentPhase matr(m.k0, m.mu0, 1 - m.v1, 0), incl(m.k1, m.mu1, m.v1, 1);
+    incl.mat.ar = ar;
     const MATPROP *self = phase == 0 ? &matr.mat : &incl.mat, *other = phase == 0 ? &incl.mat : &matr.mat;
     return residual ? dstrnr_dstrnr_eq2nd(self, other, 1.0, dstrn_r, dstrnmacro, dstrn_res, Beta0, Beta1)
                     : dstrn_dstrn_eq2nd(self, other, 1.0, dstrnmacro, Beta0, Beta1);
@@ -189,6 +192,39 @@ TEST(SecondOrder, QuotientFormAwayFromAndNearEqualModuli)
                 SCOPED_TRACE(label(phase, c.m, residual));
                 EXPECT_NEAR(moment(phase, c.m, residual), quotient_form(phase, c.m, residual), c.tol * scale(c.m));
             }
+}
+
+// Any other shape or scheme differentiates its own homogenization. Spheres
+// taken that way (an aspect ratio 1e-9 from 1) give the closed forms; under
+// Voigt the strain is uniform, so every phase's second moment is the square
+// of the macroscopic equivalent strain; elongated inclusions change it.
+TEST(SecondOrder, AnySchemeAndShapeDifferentiateItsOwnHomogenization)
+{
+    const double k0 = 3333, mu0 = 1111;
+    const Moduli cases[] = {
+        {k0, mu0, 5 * k0, 20 * mu0, 0.2}, {k0, mu0, 0.3 * k0, 0.1 * mu0, 0.6}, {k0, mu0, 2 * k0, 0.5 * mu0, 0.35}};
+    const double eq = eqstrn(dstrnmacro);
+    for (const Moduli& m : cases)
+        for (int phase : {0, 1})
+            for (bool residual : {false, true}) {
+                SCOPED_TRACE(label(phase, m, residual));
+                // central differences of relative step 1e-4: some 1e-8 of the scale
+                EXPECT_NEAR(moment(phase, m, residual, 1 + 1e-9), moment(phase, m, residual), 1e-6 * scale(m));
+                EXPECT_GT(std::fabs(moment(phase, m, residual, 5.0) - moment(phase, m, residual)), 1e-3 * scale(m));
+            }
+    for (const Moduli& m : cases) {
+        set_schemes("Voigt", "Eshiso");
+        MomentPhase matr(m.k0, m.mu0, 1 - m.v1, 0), incl(m.k1, m.mu1, m.v1, 1);
+        incl.mat.ar = 5;
+        for (const MATPROP* self : {&matr.mat, &incl.mat}) {
+            const MATPROP* other = self == &matr.mat ? &incl.mat : &matr.mat;
+            SCOPED_TRACE(label(self->phase, m, false));
+            EXPECT_NEAR(dstrn_dstrn_eq2nd(self, other, 1.0, dstrnmacro, Beta0, Beta1), eq * eq, 1e-7 * eq * eq);
+            // the phase's increment is the macroscopic one: its own term drops out too
+            EXPECT_NEAR(dstrnr_dstrnr_eq2nd(self, other, 1.0, dstrnmacro, dstrnmacro, dstrn_res, Beta0, Beta1), eq * eq,
+                        1e-7 * eq * eq);
+        }
+    }
 }
 
 // Equal step moduli: finite values, the limits of nearby contrasts (which
@@ -255,8 +291,9 @@ TEST(SecondOrder, UniformFieldGivesTheVonMisesStress)
     for (double contrast : {0.0, 1e-6}) {
         Phase a(3000, 0.35), c(3000 * (1 + contrast), 0.35);
         a.shear_branch(300, 2.0), c.shear_branch(300, 2.0);
-        a.mat.phase = 0, c.mat.phase = 1;
+        a.mat.phase = 0, c.mat.phase = 1, c.mat.ar = 1;
         a.mat.v = 0.6, c.mat.v = 0.4;
+        set_schemes("Mori-Tanaka", "Eshiso");
         const double dt = 0.7;
         Mat6 E_tilde;
         compute_Etilde(&a.mat, dt, E_tilde);
@@ -279,7 +316,8 @@ TEST(SecondOrder, SignedRootAndUnknownPhases)
     // No macroscopic increment: e = 0 and s = (3/2) b':b' + 6 G dstrn_r : b'.
     // With dstrn_r = -b'/G that is -(9/2) b':b'.
     Phase a(3000, 0.35), c(70000, 0.2);
-    a.mat.phase = 0, a.mat.v = 0.7, c.mat.phase = 1, c.mat.v = 0.3;
+    a.mat.phase = 0, a.mat.v = 0.7, c.mat.phase = 1, c.mat.v = 0.3, c.mat.ar = 1;
+    set_schemes("Mori-Tanaka", "Eshiso");
     const double G = compute_Gtilde(&a.mat, 1.0);
     double b_dev[6], dstrn[6];
     dev(Beta0, b_dev);
@@ -296,4 +334,30 @@ TEST(SecondOrder, SignedRootAndUnknownPhases)
     EXPECT_EQ(dstrnr_dstrnr_eq2nd(&a.mat, &c.mat, 1.0, dstrn_r, dstrnmacro, dstrn_res, Beta0, Beta1), 0.0);
     EXPECT_EQ(dstrs_dstrs_eq2nd(&a.mat, &c.mat, 1.0, dstrn_r, dstrnmacro, Beta0, Beta1), 0.0);
     EXPECT_EQ(dstrsr_dstrsr_eq2nd(&a.mat, &c.mat, 1.0, dstrn_r, dstrnmacro, dstrn_res, Beta0, Beta1), 0.0);
+}
+
+// A second-order value below the first-order one is replaced by it; the first
+// such fault of a run that a converged step keeps is reported once, naming
+// the phase and the step; values within the estimate's error (1e-6) pass.
+TEST(SecondOrder, BelowTheFirstOrderIsReplacedAndReportedOnce)
+{
+    begin_second_order_checks(false);
+    EXPECT_EQ(at_least_first_order(30.0, 30.0 * (1 - 1e-7), 0), 30.0);
+    EXPECT_EQ(at_least_first_order(30.0 * (1 - 1e-7), 30.0, 0), 30.0);
+    testing::internal::CaptureStdout();
+    report_second_order_fault(1.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    EXPECT_EQ(at_least_first_order(-5.0, 12.0, 1), 12.0);
+    begin_second_order_checks(true);  // the residual states of the next step: none
+    testing::internal::CaptureStdout();
+    report_second_order_fault(2.5);
+    report_second_order_fault(3.0);
+    begin_second_order_checks(false);
+    EXPECT_EQ(at_least_first_order(1.0, 2.0, 0), 2.0);
+    report_second_order_fault(3.5);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WARNING: the second-order equivalent stress of the inclusions (-5) is below the von Mises stress of "
+              "its average (12) in the step ending at t = 2.5: the first-order value is used there and wherever this "
+              "happens again (reported once)\n");
 }

@@ -53,6 +53,7 @@ struct Phase {
         mat.E0 = E0;
         mat.nu = nu;
         mat.yldstrs = yldstrs;
+        mat.ar = phase == 1 ? 1 : 0;  // spheres
         hardening(1, 0, 1);
         norton(1e-3, 1);
         mat.G0 = mat.G_inf = E0 / (2 * (1 + nu));

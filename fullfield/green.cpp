@@ -1,0 +1,172 @@
+#include "fullfield/green.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double inv_root2 = 0.70710678118654752;
+
+// The unit direction of the modified frequency at spectrum index (x, y, z);
+// false where it vanishes.
+inline bool direction(const RotatedFrequencies& f, int x, int y, int z, double* nv)
+{
+    const double s0 = f.sine[0][x], s1 = f.sine[1][y], s2 = f.sine[2][z];
+    const double c0 = f.cosine[0][x], c1 = f.cosine[1][y], c2 = f.cosine[2][z];
+    const double r0 = s0 * c1 * c2, r1 = c0 * s1 * c2, r2 = c0 * c1 * s2;
+    const double rr = r0 * r0 + r1 * r1 + r2 * r2;
+    if (rr == 0) return false;
+    const double inv = 1 / std::sqrt(rr);
+    nv[0] = r0 * inv;
+    nv[1] = r1 * inv;
+    nv[2] = r2 * inv;
+    return true;
+}
+
+// t = tau n for a 6-vector tau (shear slots carry root2).
+inline void traction(const double* v, const double* nv, double* t)
+{
+    t[0] = v[0] * nv[0] + inv_root2 * (v[3] * nv[1] + v[5] * nv[2]);
+    t[1] = v[1] * nv[1] + inv_root2 * (v[3] * nv[0] + v[4] * nv[2]);
+    t[2] = v[2] * nv[2] + inv_root2 * (v[4] * nv[1] + v[5] * nv[0]);
+}
+
+// eps = sym(u n) as a 6-vector, times scale.
+inline void sym_product(const double* u, const double* nv, double scale, double* e)
+{
+    const double s = scale * inv_root2;
+    e[0] = scale * u[0] * nv[0];
+    e[1] = scale * u[1] * nv[1];
+    e[2] = scale * u[2] * nv[2];
+    e[3] = s * (u[0] * nv[1] + u[1] * nv[0]);
+    e[4] = s * (u[1] * nv[2] + u[2] * nv[1]);
+    e[5] = s * (u[0] * nv[2] + u[2] * nv[0]);
+}
+
+// Gamma0 on one real 6-vector: u = (n.C0.n)^-1 t = a t - b (t.n) n.
+inline void green_at(const double* nv, double a, double b, double scale, const double* tau, double* eps)
+{
+    double t[3];
+    traction(tau, nv, t);
+    const double tn = t[0] * nv[0] + t[1] * nv[1] + t[2] * nv[2];
+    const double u[3] = {a * t[0] - b * tn * nv[0], a * t[1] - b * tn * nv[1], a * t[2] - b * tn * nv[2]};
+    sym_product(u, nv, scale, eps);
+}
+
+inline int frequency_of(int i, int n) { return 2 * i <= n ? i : i - n; }
+
+}  // namespace
+
+void make_frequencies(const int n[3], RotatedFrequencies& freq)
+{
+    const double pi = 3.14159265358979323846;
+    for (int j = 0; j < 3; j++) {
+        freq.sine[j].resize(n[j]);
+        freq.cosine[j].resize(n[j]);
+        for (int i = 0; i < n[j]; i++) {
+            const int q = frequency_of(i, n[j]);
+            const double angle = pi * q / n[j];
+            freq.sine[j][i] = 2 * n[j] * std::sin(angle);
+            freq.cosine[j][i] = 2 * std::abs(q) == n[j] ? 0.0 : std::cos(angle);
+        }
+    }
+}
+
+void held_block(const ReferenceMedium& ref, const bool held[6], ZeroFrequency& zero)
+{
+    for (double& m : zero.map) m = 0;
+    for (double& t : zero.target) t = 0;
+    // C0 on the held normal slots: 2 mu0 I + lambda0 1 1^T, inverted by
+    // Sherman-Morrison; the held shear slots see 2 mu0 alone.
+    int normal = 0;
+    for (int i = 0; i < 3; i++) normal += held[i];
+    const double two_mu = 2 * ref.mu;
+    const double coupling = ref.lambda / (two_mu * (two_mu + normal * ref.lambda));
+    for (int i = 0; i < 6; i++) {
+        if (!held[i]) continue;
+        zero.map[i * 6 + i] = 1 / two_mu;
+        if (i >= 3) continue;
+        for (int j = 0; j < 3; j++)
+            if (held[j]) zero.map[i * 6 + j] -= coupling;
+    }
+}
+
+void apply_green(const FieldTransforms& fft, const RotatedFrequencies& freq, const ReferenceMedium& ref,
+                 const ZeroFrequency& zero, double scale, double* spectrum)
+{
+    const int nx = fft.padded_x / 2, ny = fft.n[1], nz = fft.n[2];
+    const long half = fft.component / 2;  // complex values per component
+    const double a = 1 / ref.mu, b = a - 1 / (ref.lambda + 2 * ref.mu);
+    const long rows = static_cast<long>(ny) * nz;
+    const double nvox = static_cast<double>(fft.nvox);
+    double mismatch[6];
+    for (int c = 0; c < 6; c++) mismatch[c] = spectrum[2 * c * half] / nvox - zero.target[c];
+#pragma omp parallel for schedule(static) num_threads(fft.threads)
+    for (long row = 0; row < rows; row++) {
+        const int y = static_cast<int>(row % ny), z = static_cast<int>(row / ny);
+        for (int x = 0; x < nx; x++) {
+            const long k = 2 * (x + nx * row);
+            double nv[3];
+            if (!direction(freq, x, y, z, nv)) {
+                // The modes without strain get none, the zero frequency its block below.
+                for (int c = 0; c < 6; c++) spectrum[2 * c * half + k] = spectrum[2 * c * half + k + 1] = 0;
+                continue;
+            }
+            double re[6], im[6], ere[6], eim[6];
+            for (int c = 0; c < 6; c++) {
+                re[c] = spectrum[2 * c * half + k];
+                im[c] = spectrum[2 * c * half + k + 1];
+            }
+            green_at(nv, a, b, scale, re, ere);
+            green_at(nv, a, b, scale, im, eim);
+            for (int c = 0; c < 6; c++) {
+                spectrum[2 * c * half + k] = ere[c];
+                spectrum[2 * c * half + k + 1] = eim[c];
+            }
+        }
+    }
+    // The zero frequency: the held block, in means.
+    for (int i = 0; i < 6; i++) {
+        double e = 0;
+        for (int j = 0; j < 6; j++) e += zero.map[i * 6 + j] * mismatch[j];
+        spectrum[2 * i * half] = scale * nvox * e;
+        spectrum[2 * i * half + 1] = 0;
+    }
+}
+
+void measure_stress(const FieldTransforms& fft, const RotatedFrequencies& freq, const double* spectrum,
+                    StressMeasures& out)
+{
+    const int nx = fft.padded_x / 2, ny = fft.n[1], nz = fft.n[2], n0 = fft.n[0];
+    const long half = fft.component / 2;
+    const long rows = static_cast<long>(ny) * nz;
+    double square = 0, compatible = 0;
+#pragma omp parallel for schedule(static) num_threads(fft.threads) reduction(+ : square, compatible)
+    for (long row = 0; row < rows; row++) {
+        const int y = static_cast<int>(row % ny), z = static_cast<int>(row / ny);
+        for (int x = 0; x < nx; x++) {
+            // The half spectrum stores one of each conjugate pair but on the
+            // planes x = 0 and x = n0 / 2.
+            const double weight = (x == 0 || 2 * x == n0) ? 1.0 : 2.0;
+            const long k = 2 * (x + nx * row);
+            double re[6], im[6];
+            for (int c = 0; c < 6; c++) {
+                re[c] = spectrum[2 * c * half + k];
+                im[c] = spectrum[2 * c * half + k + 1];
+                square += weight * (re[c] * re[c] + im[c] * im[c]);
+            }
+            double nv[3];
+            if (!direction(freq, x, y, z, nv)) continue;
+            // |G tau|^2 = 2 |tau n|^2 - (n . tau n)^2 for the identity reference.
+            for (const double* v : {re, im}) {
+                double t[3];
+                traction(v, nv, t);
+                const double tn = t[0] * nv[0] + t[1] * nv[1] + t[2] * nv[2];
+                compatible += weight * (2 * (t[0] * t[0] + t[1] * t[1] + t[2] * t[2]) - tn * tn);
+            }
+        }
+    }
+    const double nvox = static_cast<double>(fft.nvox);
+    for (int c = 0; c < 6; c++) out.mean[c] = spectrum[2 * c * half] / nvox;
+    out.mean_square = square / (nvox * nvox);
+    out.compatible_mean_square = compatible / (nvox * nvox);
+}

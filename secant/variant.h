@@ -1,0 +1,17 @@
+// Variants of drevik's scheme chosen on the command line (--secant-variant
+// NAME); the input file and the default, "standard", are the same for all.
+#pragma once
+
+enum class SecantVariant {
+    standard,    // the incremental-secant step from the residual states as specified
+    hereditary,  // the same, with the matrix's constraint on the inclusions carried with its memory
+};
+
+extern SecantVariant secant_variant;
+
+// The names --help lists, one per line with what each does.
+extern const char secant_variant_names[];
+
+// Sets secant_variant from a name ("recommended" is the one the README
+// recommends); false for an unknown name.
+bool select_secant_variant(const char* name);
