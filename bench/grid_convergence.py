@@ -45,6 +45,17 @@ def main():
             print("%-12s 1/N -> 0 from %d,%d  %s" % (study, a, b, "  ".join("%8.3f" % x for x in est)))
             print("%s 0.01 %.3f\n%s 0.02 %.3f\n%s 0.03 %.3f" % (study, est[0], study, est[1], study, est[2]),
                   file=sys.stderr)
+        if len(grids) >= 3:
+            x = [1 / g for g in grids]
+            xm = sum(x) / len(x)
+            fit = []
+            for i in range(3):
+                y = [means[g][i] for g in grids]
+                ym = sum(y) / len(y)
+                slope = sum((a - xm) * (b - ym) for a, b in zip(x, y)) / sum((a - xm) ** 2 for a in x)
+                fit.append(ym - slope * xm)
+            print("%-12s 1/N -> 0, least squares over %s  %s" % (
+                study, ",".join(str(g) for g in grids), "  ".join("%8.3f" % v for v in fit)))
 
 
 if __name__ == "__main__":
