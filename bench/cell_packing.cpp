@@ -21,17 +21,17 @@ int main()
         std::string stop[3];
         for (unsigned seed = 1; seed <= 3; seed++)
             for (int percent = 1; percent < 70; percent++) {
-                ParticleSpec spec{percent / 100.0, s.ar, {90, s.theta, 90}, s.particles, -1, seed};
+                ParticleSpec wanted{percent / 100.0, s.ar, {90, s.theta, 90}, s.particles, -1, seed};
                 Cell cell;
                 std::string message;
                 const auto t0 = std::chrono::steady_clock::now();
-                const bool ok = make_cell(64, spec, &cell, &message);
+                const bool ok = make_cell(64, wanted, &cell, &message);
                 const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 if (!ok) {
                     stop[seed - 1] = message.substr(0, message.find(' ', message.find(' ') + 1));
                     break;
                 }
-                best[seed - 1] = spec.v;
+                best[seed - 1] = wanted.v;
                 seconds = t;
             }
         std::printf("%-3g %-10d %-6g %.2f %.2f %.2f          %-22.3f  %s / %s / %s\n", s.ar, s.particles, s.theta, best[0],

@@ -20,9 +20,9 @@ import sys
 import tempfile
 
 here = os.path.dirname(os.path.abspath(__file__))
-spec = importlib.util.spec_from_file_location("studies", os.path.join(here, "scheme_studies.py"))
-studies = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(studies)
+module_spec = importlib.util.spec_from_file_location("studies", os.path.join(here, "scheme_studies.py"))
+studies = importlib.util.module_from_spec(module_spec)
+module_spec.loader.exec_module(studies)
 studies.LINE["testtime"] = 71
 
 

@@ -256,14 +256,14 @@ std::string format(const char* fmt, ...)
     return line;
 }
 
-bool check_spec(int N, const ParticleSpec& spec, std::string* message)
+bool check_wanted(int N, const ParticleSpec& wanted, std::string* message)
 {
     if (N < 1 || N > 1024) *message = format("the grid must have 1 to 1024 voxels a side, not %d", N);
-    else if (!(spec.v >= 0 && spec.v < 1)) *message = format("the inclusion fraction must lie in [0, 1), not %g", spec.v);
-    else if (!(spec.ar > 0 && std::isfinite(spec.ar))) *message = format("the aspect ratio must be positive, not %g", spec.ar);
-    else if (spec.particles < 1) *message = format("the number of particles must be at least 1, not %d", spec.particles);
-    else if (!(spec.gap < 1 && std::isfinite(spec.gap)))
-        *message = format("the gap must be below 1 (a fraction of the smallest diameter), not %g", spec.gap);
+    else if (!(wanted.v >= 0 && wanted.v < 1)) *message = format("the inclusion fraction must lie in [0, 1), not %g", wanted.v);
+    else if (!(wanted.ar > 0 && std::isfinite(wanted.ar))) *message = format("the aspect ratio must be positive, not %g", wanted.ar);
+    else if (wanted.particles < 1) *message = format("the number of particles must be at least 1, not %d", wanted.particles);
+    else if (!(wanted.gap < 1 && std::isfinite(wanted.gap)))
+        *message = format("the gap must be below 1 (a fraction of the smallest diameter), not %g", wanted.gap);
     else
         return true;
     return false;
@@ -309,16 +309,16 @@ double spheroid_gap(const double d[3], const double axis[3], double radius, doub
 
 namespace {
 
-bool generate(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, std::string* message)
+bool generate(int N, const ParticleSpec& wanted, Cell* cell, Packing* packing, std::string* message)
 {
-    if (!check_spec(N, spec, message)) return false;
+    if (!check_wanted(N, wanted, message)) return false;
     Shape shape;
-    if (!inclusion_axis(spec.orient, shape.axis)) {
-        *message = format("the Euler angle theta must lie in [0, 180], not %g", spec.orient[1]);
+    if (!inclusion_axis(wanted.orient, shape.axis)) {
+        *message = format("the Euler angle theta must lie in [0, 180], not %g", wanted.orient[1]);
         return false;
     }
     const long long nvox = static_cast<long long>(N) * N * N;
-    const long long target = std::llround(spec.v * static_cast<double>(nvox));
+    const long long target = std::llround(wanted.v * static_cast<double>(nvox));
     cell->n[0] = cell->n[1] = cell->n[2] = N;
     cell->phase.assign(static_cast<size_t>(nvox), 0);
     Packing result;
@@ -327,11 +327,11 @@ bool generate(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, std
         if (packing) *packing = result;
         return true;
     }
-    const int K = spec.particles;
-    shape.radius = std::cbrt(3 * spec.v / (4 * pi * spec.ar * K));
-    shape.half_length = spec.ar * shape.radius;
+    const int K = wanted.particles;
+    shape.radius = std::cbrt(3 * wanted.v / (4 * pi * wanted.ar * K));
+    shape.half_length = wanted.ar * shape.radius;
     // The gap scales with the particles, so that it holds at their final size.
-    const double gap_fraction = spec.gap < 0 ? default_gap : spec.gap;
+    const double gap_fraction = wanted.gap < 0 ? default_gap : wanted.gap;
     const double length = 2 * std::max(shape.radius, shape.half_length);
 
     double s = first_placement_scale;
@@ -340,15 +340,15 @@ bool generate(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, std
         if (reach >= 1) {
             *message = format("%d particles at an inclusion fraction of %g and aspect ratio %g are %.3g long, gap "
                               "included: longer than the cell (side 1); take more particles or a lower fraction",
-                              K, spec.v, spec.ar, reach);
+                              K, wanted.v, wanted.ar, reach);
             return false;
         }
         const double gap = gap_fraction * 2 * std::min(shape.radius, shape.half_length) * s;
-        const int placed = Placement(N, shape, s, gap, spec.seed).add(K, &result.centres);
+        const int placed = Placement(N, shape, s, gap, wanted.seed).add(K, &result.centres);
         if (placed < K) {
             *message = format("random addition placed %d of %d particles (the largest inclusion fraction reached is "
                               "%.4g, %g asked); lower the fraction, the gap or the number of particles",
-                              placed, K, spec.v * placed / K, spec.v);
+                              placed, K, wanted.v * placed / K, wanted.v);
             return false;
         }
         // Levels of every voxel of a placed particle; the target-th smallest sets the final scale.
@@ -372,23 +372,23 @@ bool generate(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, std
     }
     *message = format("the voxels of %d particles cannot be matched to the inclusion fraction %g on a grid of %d^3: "
                       "take a finer grid or fewer particles",
-                      K, spec.v, N);
+                      K, wanted.v, N);
     return false;
 }
 
 }  // namespace
 
-bool make_cell(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, std::string* message)
+bool make_cell(int N, const ParticleSpec& wanted, Cell* cell, Packing* packing, std::string* message)
 {
     *cell = Cell();
-    const bool made = generate(N, spec, cell, packing, message);
+    const bool made = generate(N, wanted, cell, packing, message);
     if (!made) *cell = Cell();
     return made;
 }
 
-bool make_cell(int N, const ParticleSpec& spec, Cell* cell, std::string* message)
+bool make_cell(int N, const ParticleSpec& wanted, Cell* cell, std::string* message)
 {
-    return make_cell(N, spec, cell, nullptr, message);
+    return make_cell(N, wanted, cell, nullptr, message);
 }
 
 double inclusion_fraction(const Cell& cell)

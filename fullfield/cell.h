@@ -29,7 +29,7 @@ struct ParticleSpec {
 // fraction matching v to one voxel. false with *message set (one line) when
 // it cannot: the largest fraction reached, a particle longer than the cell,
 // parameters out of range.
-bool make_cell(int N, const ParticleSpec& spec, Cell* cell, std::string* message);
+bool make_cell(int N, const ParticleSpec& wanted, Cell* cell, std::string* message);
 
 // The geometry behind a generated cell: every particle is the spheroid of
 // semi-axes (radius, radius, half_length), axis of revolution `axis`, around
@@ -42,7 +42,7 @@ struct Packing {
 };
 
 // make_cell with the placement returned as well (packing may be null).
-bool make_cell(int N, const ParticleSpec& spec, Cell* cell, Packing* packing, std::string* message);
+bool make_cell(int N, const ParticleSpec& wanted, Cell* cell, Packing* packing, std::string* message);
 
 // The global axis of revolution of inclusions at Euler angles phi, theta, psi
 // (degrees), as the mean-field programs rotate them; false for theta outside

@@ -38,6 +38,7 @@ struct FieldSolver {
     double* q = nullptr;      // A p, transformed in place
     std::vector<double> tangent;  // the law's, 36 per voxel, component after component
     std::vector<double> packed;   // its symmetric part, 21 per voxel, voxel after voxel
+    double stress_seen = 0;       // the largest stress scale of a converged step of the run
 };
 
 namespace {
@@ -233,6 +234,12 @@ struct Residual {
 };
 
 // From the law's stress: strs into r, transformed, measured.
+// A thousandth of the largest stress scale the run has converged at: a step
+// that returns the cell to (nearly) zero stress, as a cycle back to zero strain
+// does, is judged against the stresses of the run, not against its own
+// rounding.
+constexpr double run_scale_share = 1e-3;
+
 Residual measure_residual(FieldSolver& s, const MeanControl& control, const double* strs)
 {
     load_field(s, strs, s.r);
@@ -254,7 +261,8 @@ Residual measure_residual(FieldSolver& s, const MeanControl& control, const doub
     // Where the mean stress is small beside the stresses of the field (a cell
     // unloaded through zero holds residual stresses) a tenth of the field's
     // rms judges equilibrium instead; an unstressed cell is converged.
-    res.scale = std::max({std::sqrt(mean2), std::sqrt(target2), 0.1 * std::sqrt(m.mean_square)});
+    res.scale = std::max({std::sqrt(mean2), std::sqrt(target2), 0.1 * std::sqrt(m.mean_square),
+                          run_scale_share * s.stress_seen});
     return res;
 }
 
@@ -355,6 +363,7 @@ StepReport solve_step(FieldSolver* s, const VoxelLaw& law, const MeanControl& co
         report.residual = res.scale > 0 ? std::max(res.equilibrium, res.held) / res.scale : 0;
     }
     report.converged = true;
+    s->stress_seen = std::max(s->stress_seen, res.scale);
     return report;
 }
 

@@ -65,14 +65,14 @@ Cell study_cell(const FullfieldOptions& o, const MATPROP& incl)
         cell.n[0] = cell.n[1] = cell.n[2] = o.grid;
         cell.phase.assign(static_cast<size_t>(o.grid) * o.grid * o.grid, 0);
     } else {
-        ParticleSpec spec{};
-        spec.v = incl.v;
-        spec.ar = incl.ar;
-        for (int i = 0; i < 3; i++) spec.orient[i] = incl.orient[i];
-        spec.particles = o.particles;
-        spec.gap = o.gap;
-        spec.seed = o.seed;
-        if (!make_cell(o.grid, spec, &cell, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
+        ParticleSpec wanted{};
+        wanted.v = incl.v;
+        wanted.ar = incl.ar;
+        for (int i = 0; i < 3; i++) wanted.orient[i] = incl.orient[i];
+        wanted.particles = o.particles;
+        wanted.gap = o.gap;
+        wanted.seed = o.seed;
+        if (!make_cell(o.grid, wanted, &cell, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
     }
     if (!o.save_cell_file.empty() && !write_cell(o.save_cell_file.c_str(), cell, &error))
         fatal("FATAL ERROR: %s\n", error.c_str());

@@ -15,8 +15,13 @@ out=main_job
 mkdir -p "$out"
 cp bench/composite_tension.dat "$out/spheres_halvorn.dat"
 cp examples/drevik/composite_spheres_tension.dat "$out/spheres_drevik.dat"
-(cd "$out" && ../build/halvorn spheres_halvorn >halvorn.log && ../build/drevik spheres_drevik >drevik.log)
-studies=("halvorn (affine)=$out/spheres_halvorn" "drevik (incremental secant)=$out/spheres_drevik")
+# Each program with the variant the README recommends: halvorn's specified
+# affine scheme dips where the matrix starts to flow, an artefact the
+# recommended variant does not have ("Choosing the scheme and macroop").
+(cd "$out" && ../build/halvorn --affine-variant recommended spheres_halvorn >halvorn.log &&
+  ../build/drevik --secant-variant recommended spheres_drevik >drevik.log)
+studies=("halvorn (affine, recommended)=$out/spheres_halvorn"
+  "drevik (incremental secant)=$out/spheres_drevik")
 
 # fullfield: the same composite on a periodic cell of 32^3 voxels holding 30
 # spheres (about ten seconds on four cores), from the same input file.

@@ -47,8 +47,8 @@ TEST(CellFiles, WrittenThenReadBackIsTheSameCell)
 {
     Cell generated;
     std::string message;
-    ParticleSpec spec{0.2, 3, {90, 30, 90}, 8, -1, 5};
-    ASSERT_TRUE(make_cell(24, spec, &generated, &message)) << message;
+    ParticleSpec wanted{0.2, 3, {90, 30, 90}, 8, -1, 5};
+    ASSERT_TRUE(make_cell(24, wanted, &generated, &message)) << message;
     for (const Cell& cell : {pattern_cell(), generated})
         for (const char* name : {"cell.raw", "cell.vti", "cell.VTI", "cell"}) {
             SCOPED_TRACE(name);

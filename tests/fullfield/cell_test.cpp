@@ -138,7 +138,7 @@ Components components(const Cell& cell)
     return result;
 }
 
-ParticleSpec spec(double v, double ar, int particles, unsigned seed = 1, double theta = 0)
+ParticleSpec wanted(double v, double ar, int particles, unsigned seed = 1, double theta = 0)
 {
     ParticleSpec s;
     s.v = v;
@@ -169,7 +169,7 @@ TEST(CellGeneration, FractionToOneVoxelParticlesApartAndSeparateOnTheGrid)
         Cell cell;
         Packing packing;
         std::string message;
-        ParticleSpec asked = spec(c.v, c.ar, c.particles, 1, c.theta);
+        ParticleSpec asked = wanted(c.v, c.ar, c.particles, 1, c.theta);
         asked.gap = c.gap;
         ASSERT_TRUE(make_cell(c.N, asked, &cell, &packing, &message)) << message;
         ASSERT_EQ(cell.n[0], c.N);
@@ -205,7 +205,7 @@ TEST(CellGeneration, VoxelsOfFibresLieAlongTheInclusionAxis)
         Packing packing;
         std::string message;
         const int N = 64;
-        ASSERT_TRUE(make_cell(N, spec(0.15, 5, 10, 3, theta), &cell, &packing, &message)) << message;
+        ASSERT_TRUE(make_cell(N, wanted(0.15, 5, 10, 3, theta), &cell, &packing, &message)) << message;
         const Components parts = components(cell);
         ASSERT_EQ(parts.count, 10);
         const auto& M = parts.M;
@@ -235,9 +235,9 @@ TEST(CellGeneration, SeedGivesTheSameCellAnotherSeedAnother)
 {
     Cell a, b, c;
     std::string message;
-    ASSERT_TRUE(make_cell(32, spec(0.2, 1, 30, 7), &a, &message)) << message;
-    ASSERT_TRUE(make_cell(32, spec(0.2, 1, 30, 7), &b, &message)) << message;
-    ASSERT_TRUE(make_cell(32, spec(0.2, 1, 30, 8), &c, &message)) << message;
+    ASSERT_TRUE(make_cell(32, wanted(0.2, 1, 30, 7), &a, &message)) << message;
+    ASSERT_TRUE(make_cell(32, wanted(0.2, 1, 30, 7), &b, &message)) << message;
+    ASSERT_TRUE(make_cell(32, wanted(0.2, 1, 30, 8), &c, &message)) << message;
     EXPECT_EQ(a.phase, b.phase);
     EXPECT_NE(a.phase, c.phase);
 }
@@ -247,7 +247,7 @@ TEST(CellGeneration, RefusesWhatItCannotBuild)
     Cell cell;
     std::string message;
     // 60 % of spheres is past random addition's jamming fraction (about 38 %).
-    EXPECT_FALSE(make_cell(32, spec(0.6, 1, 10), &cell, &message));
+    EXPECT_FALSE(make_cell(32, wanted(0.6, 1, 10), &cell, &message));
     int placed = 0, count = 0;
     double reached = 0, asked = 0;
     ASSERT_EQ(std::sscanf(message.c_str(), "random addition placed %d of %d particles (the largest inclusion fraction "
@@ -260,15 +260,15 @@ TEST(CellGeneration, RefusesWhatItCannotBuild)
     EXPECT_EQ(asked, 0.6);
     EXPECT_TRUE(cell.phase.empty());
     // Two fibres of aspect ratio 10 at 20 %: 2.7 long in a cell of side 1.
-    EXPECT_FALSE(make_cell(32, spec(0.2, 10, 2), &cell, &message));
+    EXPECT_FALSE(make_cell(32, wanted(0.2, 10, 2), &cell, &message));
     EXPECT_NE(message.find("longer than the cell"), std::string::npos) << message;
     const char* fragments[] = {"fraction", "aspect ratio", "number of particles", "theta"};
-    ParticleSpec bad[4] = {spec(1.0, 1, 5), spec(0.2, 0, 5), spec(0.2, 1, 0), spec(0.2, 1, 5, 1, 181)};
+    ParticleSpec bad[4] = {wanted(1.0, 1, 5), wanted(0.2, 0, 5), wanted(0.2, 1, 0), wanted(0.2, 1, 5, 1, 181)};
     for (int i = 0; i < 4; i++) {
         EXPECT_FALSE(make_cell(32, bad[i], &cell, &message));
         EXPECT_NE(message.find(fragments[i]), std::string::npos) << message;
     }
-    EXPECT_TRUE(make_cell(16, spec(0, 1, 30), &cell, &message));
+    EXPECT_TRUE(make_cell(16, wanted(0, 1, 30), &cell, &message));
     EXPECT_EQ(inclusion_fraction(cell), 0);
 }
 

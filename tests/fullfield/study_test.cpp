@@ -252,6 +252,26 @@ INSTANTIATE_TEST_SUITE_P(FullfieldStudy, EachProgram, ::testing::Values(Program:
 // are the same equations, so the two builds of the study, linked into one
 // executable, give one answer (to 1e-5: the return mappings stop at their
 // own tolerances).
+// An elastic cycle comes back to zero strain and so to a stress of rounding
+// size: the step is judged against the stresses the run has reached, not
+// against its own rounding, and converges without a halving.
+TEST(FullfieldStudy, AStepBackToZeroStressConverges)
+{
+    std::string input = study_inputs::halvorn({"cyclic", "uniaxial_1", "-", 5e-3, 8, 16, 1}, Inclusions::none, false);
+    const std::string soft = "\n3000\n0.35\n30\n";
+    const size_t yield = input.find(soft);
+    ASSERT_NE(yield, std::string::npos);
+    input.replace(yield, soft.size(), "\n3000\n0.35\n1e12\n");
+    RunResult run;
+    const std::string dir = run_fullfield(input, {"--grid", "8", "-j", "1"}, &run);
+    EXPECT_EQ(run.output.find("Automatic adaptation"), std::string::npos) << run.output;
+    const ResultTable macro = read_result_table(dir + "/case_macro.res");
+    ASSERT_EQ(macro.values.size(), 17u);
+    // Back at zero strain: the elastic stress is rounding of a 150 MPa cycle.
+    EXPECT_NEAR(macro.values.back()[1], 0.0, 1e-12);
+    EXPECT_NEAR(macro.values.back()[4], 0.0, 1e-6);
+}
+
 TEST(FullfieldStudy, BothLayoutsOfOneStudyGiveOneAnswer)
 {
     std::string dir[2];
