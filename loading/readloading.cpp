@@ -7,7 +7,6 @@
 #include "global.h"
 #include "io/checks.h"
 #include "loading/load_mode.h"
-#include "tensor/tensor.h"
 
 namespace {
 
