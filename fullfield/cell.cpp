@@ -538,7 +538,7 @@ double reach_of(const ParticleSpec& wanted, const Shape& shape, double s)
 }
 
 // The counts --particles auto tries: the first, then 25 % more each time.
-constexpr int auto_counts = 6;
+constexpr int auto_counts = 3;
 constexpr int fewest_auto = 30;
 
 enum class Placed { all, jammed, failed };
@@ -742,8 +742,8 @@ std::vector<std::string> cell_summary(int N, const ParticleSpec& wanted, const P
     }
     const double across = 2 * std::min(packing.radius, packing.half_length) * N;
     if (across < 4)
-        lines.push_back(format("WARNING: the particles are %.2g voxels across (their smallest diameter): the cell is "
-                               "stiffer than the composite under 4; a grid of %d makes them 4 voxels across",
+        lines.push_back(format("WARNING: the particles are %.2g voxels across (their smallest diameter), under 4: "
+                               "the cell comes out stiffer than the composite; --grid %d makes them 4 voxels across",
                                across, static_cast<int>(std::ceil(4 * N / across))));
     return lines;
 }
