@@ -149,19 +149,11 @@ void angular_gaussian_axes(const double a[3][3], int count, unsigned seed, std::
         multiply(T, G, next);
         std::copy(&next[0][0], &next[0][0] + 9, &G[0][0]);
     }
-    // B = G G^T, and the axes, in the global axes.
-    double GGt[3][3];
+    // In the global axes the directions w go to normalize(R G w): B = (R G) (R G)^T.
+    double RG[3][3];
+    multiply(R, G, RG);
     for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) {
-            GGt[i][j] = 0;
-            for (int m = 0; m < 3; m++) GGt[i][j] += G[i][m] * G[j][m];
-        }
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++) {
-            B[i][j] = 0;
-            for (int m = 0; m < 3; m++)
-                for (int n = 0; n < 3; n++) B[i][j] += R[i][m] * GGt[m][n] * R[j][n];
-        }
+        for (int j = 0; j < 3; j++) B[i][j] = RG[i][0] * RG[j][0] + RG[i][1] * RG[j][1] + RG[i][2] * RG[j][2];
     axes->assign(3 * static_cast<size_t>(count), 0.0);
     for (int p = 0; p < count; p++)
         for (int i = 0; i < 3; i++)

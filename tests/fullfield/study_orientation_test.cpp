@@ -70,19 +70,16 @@ TEST(FullfieldOrientation, NotesAndTheOrientationOfTheCell)
     write_file(dir + "/orient.txt", "# two families, weights summing to 4\n3 1 0 0\n1 0 1 0\n");
     const RunResult r = run_in(dir, {"case", "--orientation", "orient.txt", "--grid", "16", "--particles", "8", "-j", "2"});
     ASSERT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_TRUE(has_line(r.output, "NOTE: the weights of the orientation file orient.txt sum to 4: each is divided by "
-                                   "the sum"))
-        << r.output;
-    EXPECT_TRUE(has_line(r.output, "NOTE: with --orientation the orient angles of the inclusions in the input file are "
-                                   "read and checked, and not used: the 2 families of orient.txt give the axes"))
-        << r.output;
-    EXPECT_TRUE(has_line(r.output, "Orientation asked    (a11 a22 a33 a12 a13 a23):  0.7500  0.2500  0.0000  0.0000  "
-                                   "0.0000  0.0000"))
-        << r.output;
-    EXPECT_TRUE(has_line(r.output, "Orientation realized (a11 a22 a33 a12 a13 a23):  0.7500  0.2500  0.0000  0.0000  "
-                                   "0.0000  0.0000 (2 families, particles per family: 6 2)"))
-        << r.output;
-    EXPECT_TRUE(has_line(r.output, "Resolution of the heterogeneous problem successfully achieved")) << r.output;
+    const char* const expected[] = {
+        "NOTE: the weights of the orientation file orient.txt sum to 4: each is divided by the sum",
+        "NOTE: with --orientation the orient angles of the inclusions in the input file are read and checked, and not "
+        "used: the 2 families of orient.txt give the axes",
+        "Orientation asked    (a11 a22 a33 a12 a13 a23):  0.7500  0.2500  0.0000  0.0000  0.0000  0.0000",
+        "Orientation realized (a11 a22 a33 a12 a13 a23):  0.7500  0.2500  0.0000  0.0000  0.0000  0.0000 (2 families, "
+        "particles per family: 6 2)",
+        "Resolution of the heterogeneous problem successfully achieved",
+    };
+    for (const char* line : expected) EXPECT_TRUE(has_line(r.output, line)) << line << "\n" << r.output;
 
     // With --cell the file is read and checked, and said not to be used.
     const std::string other = make_temp_dir();
