@@ -715,10 +715,17 @@ std::vector<std::string> cell_summary(int N, const ParticleSpec& wanted, const P
     std::vector<std::string> lines;
     const int count = static_cast<int>(packing.centres.size() / 3);
     if (count == 0) return lines;
-    if (wanted.auto_particles)
-        lines.push_back(format("Particles: %d (--particles auto: the first count from %d, at least %d and below half "
-                               "the cell long, that random addition placed)",
-                               count, fewest_auto_particles(wanted), fewest_auto));
+    if (wanted.auto_particles) {
+        const int first = fewest_auto_particles(wanted);
+        if (count == first)
+            lines.push_back(format("Particles: %d (--particles auto: the fewest, at least %d, less than half the cell's "
+                                   "side long)",
+                                   count, fewest_auto));
+        else
+            lines.push_back(format("Particles: %d (--particles auto: more than the %d less than half the cell's side "
+                                   "long, on which addition jammed)",
+                                   count, first));
+    }
     if (wanted.orientation) {
         const OrientationInput& in = *wanted.orientation;
         double asked[3][3], realized[3][3];
