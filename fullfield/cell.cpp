@@ -537,8 +537,10 @@ double reach_of(const ParticleSpec& wanted, const Shape& shape, double s)
     return s * 2 * std::max(shape.radius, shape.half_length) * (1 + gap_fraction(wanted));
 }
 
-// The counts --particles auto tries: the first, then 25 % more each time.
+// The counts --particles auto tries: the first, then 25 % more each time
+// addition placed at least auto_close of them.
 constexpr int auto_counts = 3;
+constexpr double auto_close = 0.95;
 constexpr int fewest_auto = 30;
 
 enum class Placed { all, jammed, failed };
@@ -640,22 +642,23 @@ bool generate(int N, const ParticleSpec& wanted, Cell* cell, Packing* packing, s
         if (packing) *packing = result;
         return true;
     }
+    // More of them help addition only when it jammed close to the end.
     const int first = fewest_auto_particles(wanted);
     double count = first;
-    for (int attempt = 0; attempt < auto_counts; attempt++, count = std::ceil(1.25 * count)) {
+    for (int attempt = 1; attempt <= auto_counts; attempt++, count = std::ceil(1.25 * count)) {
         const int K = static_cast<int>(count);
         axes_of(K, &axes);
-        std::fill(cell->phase.begin(), cell->phase.end(), 0);
         const Placed placed = place(N, wanted, K, axes, cell, &result, message);
         if (placed == Placed::failed) return false;
         if (placed == Placed::all) {
             if (packing) *packing = result;
             return true;
         }
-        if (attempt == auto_counts - 1)
-            *message = format("--particles auto: %s, the last of %d counts tried from %d; lower the fraction or "
-                              "the gap",
-                              message->c_str(), auto_counts, first);
+        if (attempt == auto_counts || static_cast<double>(result.centres.size() / 3) < auto_close * K) {
+            *message = format("--particles auto: %s, %d count%s tried from %d; lower the fraction or the gap",
+                              message->c_str(), attempt, attempt == 1 ? "" : "s", first);
+            return false;
+        }
     }
     return false;
 }
