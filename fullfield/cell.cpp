@@ -545,8 +545,9 @@ constexpr int fewest_auto = 30;
 
 enum class Placed { all, jammed, failed };
 
-// Places count particles of the given axes (3 each): today's cell when they
-// are all one axis.
+// Places count particles of the given axes (3 each). Particles all of one
+// axis take the meridian-plane gap test and the moves in any direction only,
+// the cell of the input's angles.
 Placed place(int N, const ParticleSpec& wanted, int count, const std::vector<double>& axes, Cell* cell,
              Packing* result, std::string* message)
 {
@@ -751,9 +752,16 @@ std::vector<std::string> cell_summary(int N, const ParticleSpec& wanted, const P
         lines.push_back("Orientation realized (a11 a22 a33 a12 a13 a23):" + tensor_words(realized) + how);
     }
     const double across = 2 * std::min(packing.radius, packing.half_length) * N;
-    if (across < 4)
+    if (across < 4) {
+        // Under 4 shown as such (3.97 is "3.9", not "4").
+        const double shown = std::min(across, 3.9);
+        const double grid = std::ceil(4 * N / across);
+        const std::string remedy = grid <= 1024 ? format("--grid %d makes them 4 voxels across", static_cast<int>(grid))
+                                                : std::string("no grid up to 1024 makes them 4 voxels across: take "
+                                                              "fewer particles");
         lines.push_back(format("WARNING: the particles are %.2g voxels across (their smallest diameter), under 4: "
-                               "the cell comes out stiffer than the composite; --grid %d makes them 4 voxels across",
-                               across, static_cast<int>(std::ceil(4 * N / across))));
+                               "the cell comes out stiffer than the composite; %s",
+                               shown, remedy.c_str()));
+    }
     return lines;
 }
