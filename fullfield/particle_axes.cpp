@@ -129,26 +129,35 @@ void angular_gaussian_axes(const double a[3][3], int count, unsigned seed, std::
         for (int i = 0; i < 3; i++) w[3 * p + i] = Q[i][0] * f[0] + Q[i][1] * f[1] + Q[i][2] * f[2];
     }
     // In the principal axes of a: G such that normalize(G w) has <q q> = diag(values),
-    // by the fixed point G <- a^(1/2) S^(-1/2) G from G = diag(values).
-    double G[3][3] = {}, target_root[3][3] = {};
+    // by the fixed point G <- a^(1/2) S^(-1/2) G from G = diag(values). The
+    // best G met is kept: a few axes may not reach a (k of them or fewer
+    // span at most k directions, unevenly), and are then taken as they come.
+    double G[3][3] = {}, target_root[3][3] = {}, best_G[3][3];
     for (int i = 0; i < k; i++) {
         G[i][i] = values[i];
         target_root[i][i] = std::sqrt(values[i]);
     }
-    std::vector<double> q;
+    std::vector<double> q, best_q;
+    double best = HUGE_VAL;
     for (int iteration = 0; iteration < 1000; iteration++) {
         double S[3][3];
         sample_moment(w, k, G, S, &q);
         double worst = 0;
         for (int i = 0; i < k; i++)
             for (int j = 0; j < k; j++) worst = std::max(worst, std::fabs(S[i][j] - (i == j ? values[i] : 0.0)));
-        if (worst <= 1e-14 || k == 1) break;
+        if (!(worst < best)) break;
+        best = worst;
+        best_q = q;
+        std::copy(&G[0][0], &G[0][0] + 9, &best_G[0][0]);
+        if (worst <= 1e-14 || k == 1 || count <= k) break;
         double Sroot[3][3], T[3][3], next[3][3];
         symmetric_power(S, k, -0.5, Sroot);
         multiply(target_root, Sroot, T);
         multiply(T, G, next);
         std::copy(&next[0][0], &next[0][0] + 9, &G[0][0]);
     }
+    q = best_q;
+    std::copy(&best_G[0][0], &best_G[0][0] + 9, &G[0][0]);
     // In the global axes the directions w go to normalize(R G w): B = (R G) (R G)^T.
     double RG[3][3];
     multiply(R, G, RG);

@@ -278,6 +278,14 @@ TEST(ParticleAxes, AngularCentralGaussianHasTheTensorAsItsSecondMoment)
                 }
         }
     }
+    // Fewer axes than directions to fill: unit axes still, a not reached.
+    const double skin[3][3] = {{0.5, 0, 0}, {0, 0.3, 0}, {0, 0, 0.2}};
+    for (int count : {1, 2, 3}) {
+        std::vector<double> axes;
+        double B[3][3];
+        angular_gaussian_axes(skin, count, 2, &axes, B);
+        for (int p = 0; p < count; p++) EXPECT_NEAR(dot(&axes[3 * p], &axes[3 * p]), 1, 1e-14) << count;
+    }
     // Uniform on the sphere and on the circle: the fourth moments <p1^4> of
     // 1/5 and 3/8, a symmetric part of the distribution the second moment does not fix.
     const double iso[3][3] = {{1.0 / 3, 0, 0}, {0, 1.0 / 3, 0}, {0, 0, 1.0 / 3}};
