@@ -1,12 +1,12 @@
 // What the cell generator reaches and what it costs.
 //   aligned: the largest inclusion fraction for each shape, in steps of 0.01
 //            until three seeds in a row fail, at a grid of 64.
-//   fibres:  the generation time of 300 fibres of aspect ratio 20 (3-D random
-//            and planar random orientation tensors) on 128^3, 4 voxels across
-//            at 10 %.
+//   fibres:  the generation time of 300 fibres of aspect ratio 20 (3-D random,
+//            planar random and a skin layer's orientation tensors) on 128^3,
+//            4 voxels across at 10 %.
 //   auto:    what --particles auto picks for aspect ratios 10, 20, 30 at 10,
-//            15 and 20 % (3-D and planar random), on the grid that makes the
-//            particles 4 voxels across, and the time.
+//            15 and 20 % (3-D random, planar random, a skin layer), on the
+//            grid that makes the particles 4 voxels across, and the time.
 // Build: cmake --build build --target cell_packing_bench
 // Run:   build/fullfield/cell_packing_bench [aligned|fibres|auto]... (all three without arguments)
 #include <chrono>
@@ -69,8 +69,10 @@ struct Distribution {
     OrientationInput in;
 };
 
+// The skin layer of a moulded plaque: mostly along the flow, nearly planar.
 const Distribution distributions[] = {{"3-D random", tensor(1.0 / 3, 1.0 / 3, 1.0 / 3)},
-                                      {"planar random", tensor(0.5, 0.5, 0)}};
+                                      {"planar random", tensor(0.5, 0.5, 0)},
+                                      {"skin", tensor(0.75, 0.2, 0.05)}};
 
 // One generation; the line of the table.
 void report(int N, const ParticleSpec& wanted, const char* name)

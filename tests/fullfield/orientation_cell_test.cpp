@@ -507,6 +507,10 @@ TEST(OrientedCell, RealizedTensorOfTheVoxelsIsTheOneAsked)
             }
         std::printf("%s: realized tensor within %.2g of the asked one, measured from the voxels within %.2g\n",
                     in.tensor ? "tensor" : "list", worst_realized, worst_measured);
+        // A seed gives the same cell.
+        Cell again;
+        ASSERT_TRUE(make_cell(64, fibres(0.1, 6, 120, &in), &again, &message)) << message;
+        EXPECT_EQ(again.phase, cell.phase);
     }
 }
 
