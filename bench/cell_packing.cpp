@@ -1,13 +1,38 @@
-// The largest inclusion fraction the cell generator reaches: for each shape,
-// fractions in steps of 0.01 until three seeds in a row fail, at a grid of 64.
-// Build: cmake --build build --target cell_packing_bench; run: build/fullfield/cell_packing_bench
+// What the cell generator reaches and what it costs.
+//   aligned: the largest inclusion fraction for each shape, in steps of 0.01
+//            until three seeds in a row fail, at a grid of 64.
+//   fibres:  the generation time of 300 fibres of aspect ratio 20 (3-D random,
+//            planar random and a skin layer's orientation tensors) on 128^3,
+//            4 voxels across at 10 %.
+//   auto:    what --particles auto picks for aspect ratios 10, 20, 30 at 10,
+//            15 and 20 % (3-D random, planar random, a skin layer), on the
+//            grid that makes the particles 4 voxels across, and the time.
+// Build: cmake --build build --target cell_packing_bench
+// Run:   build/fullfield/cell_packing_bench [aligned|fibres|auto]... (all three without arguments)
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "fullfield/cell.h"
 
-int main()
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+OrientationInput tensor(double a11, double a22, double a33)
+{
+    OrientationInput in;
+    in.tensor = true;
+    in.a[0][0] = a11, in.a[1][1] = a22, in.a[2][2] = a33;
+    return in;
+}
+
+void aligned()
 {
     struct Shape {
         double ar;
@@ -26,7 +51,7 @@ int main()
                 std::string message;
                 const auto t0 = std::chrono::steady_clock::now();
                 const bool ok = make_cell(64, wanted, &cell, &message);
-                const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                const double t = seconds_since(t0);
                 if (!ok) {
                     stop[seed - 1] = message.substr(0, message.find(' ', message.find(' ') + 1));
                     break;
@@ -37,4 +62,74 @@ int main()
         std::printf("%-3g %-10d %-6g %.2f %.2f %.2f          %-22.3f  %s / %s / %s\n", s.ar, s.particles, s.theta, best[0],
                     best[1], best[2], seconds, stop[0].c_str(), stop[1].c_str(), stop[2].c_str());
     }
+}
+
+struct Distribution {
+    const char* name;
+    OrientationInput in;
+};
+
+// The skin layer of a moulded plaque: mostly along the flow, nearly planar.
+const Distribution distributions[] = {{"3-D random", tensor(1.0 / 3, 1.0 / 3, 1.0 / 3)},
+                                      {"planar random", tensor(0.5, 0.5, 0)},
+                                      {"skin", tensor(0.75, 0.2, 0.05)}};
+
+// One generation; the line of the table.
+void report(int N, const ParticleSpec& wanted, const char* name)
+{
+    Cell cell;
+    Packing packing;
+    std::string message;
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = make_cell(N, wanted, &cell, &packing, &message);
+    const double t = seconds_since(t0);
+    const int count = static_cast<int>(packing.centres.size() / 3);
+    if (ok)
+        std::printf("%-14s ar %-3g v %-5g N %-4d %6d particles, %4.1f voxels across  %8.1f s\n", name, wanted.ar,
+                    wanted.v, N, count, 2 * std::min(packing.radius, packing.half_length) * N, t);
+    else
+        std::printf("%-14s ar %-3g v %-5g N %-4d refused after %.1f s: %s\n", name, wanted.ar, wanted.v, N, t,
+                    message.c_str());
+    std::fflush(stdout);
+}
+
+void fibres()
+{
+    std::printf("300 fibres of aspect ratio 20 on 128^3 (seed 1)\n");
+    for (const Distribution& d : distributions)
+        for (double v : {0.1, 0.15}) {
+            ParticleSpec wanted{v, 20, {0, 0, 0}, 300, -1, 1};
+            wanted.orientation = &d.in;
+            report(128, wanted, d.name);
+        }
+}
+
+void automatic()
+{
+    std::printf("--particles auto (seed 1), on the grid that makes the particles 4 voxels across\n");
+    for (const Distribution& d : distributions)
+        for (double ar : {10.0, 20.0, 30.0})
+            for (double v : {0.1, 0.15, 0.2}) {
+                ParticleSpec wanted{v, ar, {0, 0, 0}, 30, -1, 1};
+                wanted.orientation = &d.in;
+                wanted.auto_particles = true;
+                const int first = fewest_auto_particles(wanted);
+                const double diameter = 2 * std::cbrt(3 * v / (4 * 3.14159265358979 * ar * first));
+                report(static_cast<int>(std::ceil(4 / diameter)), wanted, d.name);
+            }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    const bool all = argc == 1;
+    auto asked = [&](const char* name) {
+        for (int i = 1; i < argc; i++)
+            if (std::strcmp(argv[i], name) == 0) return true;
+        return all;
+    };
+    if (asked("aligned")) aligned();
+    if (asked("fibres")) fibres();
+    if (asked("auto")) automatic();
 }

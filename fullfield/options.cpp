@@ -102,9 +102,19 @@ CommandLine fullfield_command_line()
                  options_of(c).grid_given = true;
                  return whole_number(v, 2, 1024, "a number of voxels from 2 to 1024", &options_of(c).grid);
              }},
-            {"--particles", "K", "spheroids in the cell (default 30)",
+            {"--particles", "K|auto",
+             "spheroids in the cell (default 30); auto: the fewest,\nat least 30, below half the cell long, that fit",
              [](const char* v, C* c) {
-                 return whole_number(v, 1, 100000, "a number of particles from 1", &options_of(c).particles);
+                 options_of(c).auto_particles = std::strcmp(v, "auto") == 0;
+                 if (options_of(c).auto_particles) return std::string();
+                 return whole_number(v, 1, 100000, "a number of particles from 1 or auto", &options_of(c).particles);
+             }},
+            {"--orientation", "FILE",
+             "the inclusion axes as a distribution: a tensor or\nfamilies (see docs/input_reference.md); the input's\n"
+             "orient angles are then ignored",
+             [](const char* v, C* c) {
+                 options_of(c).orientation_file = v;
+                 return std::string();
              }},
             {"--gap", "G",
              "minimum gap between particle surfaces, as a fraction\nof the smallest particle diameter (default 0.05)",

@@ -14,6 +14,8 @@ struct FullfieldOptions {
     InputFormat format = InputFormat::detect;
     int grid = 64;       // voxels along each edge of the generated cell
     int particles = 30;  // spheroids of the generated cell
+    bool auto_particles = false;  // --particles auto: the cell chooses the count
+    std::string orientation_file;  // --orientation: the distribution of the inclusion axes
     double gap = -1;     // minimum gap between particles; < 0: the generator's default
     unsigned seed = 1;
     std::string cell_file;            // a voxel phase map instead of the generated cell

@@ -19,6 +19,7 @@
 #include "fullfield/voxel_law.h"
 #include "fullfield/vtk.h"
 #include "global.h"
+#include "io/orientation_file.h"
 #include "io/result_file.h"
 #include "loading/loading.h"
 #include "loading/stress_control.h"
@@ -52,11 +53,35 @@ struct OwnedSolver {
     OwnedSolver& operator=(const OwnedSolver&) = delete;
 };
 
-// The generated cell (or, with --cell, the user's), and the saved copy.
-Cell study_cell(const FullfieldOptions& o, const MATPROP& incl)
+// The orientation file of --orientation, read before any result file, with
+// the programs' notes.
+void read_orientation(const FullfieldOptions& o, OrientationInput* in)
+{
+    const char* path = o.orientation_file.c_str();
+    std::string error;
+    if (!read_orientation_file(path, in, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
+    if (weights_renormalized(*in))
+        std::printf("NOTE: the weights of the orientation file %s sum to %.9g: each is divided by the sum\n", path,
+                    in->weight_sum);
+    if (!o.cell_file.empty())
+        std::printf("NOTE: the orientation file %s is not used: the cell is read from %s\n", path, o.cell_file.c_str());
+    else if (in->tensor)
+        std::printf("NOTE: with --orientation the orient angles of the inclusions in the input file are read and "
+                    "checked, and not used: the tensor of %s gives the axes\n", path);
+    else
+        std::printf("NOTE: with --orientation the orient angles of the inclusions in the input file are read and "
+                    "checked, and not used: the %zu famil%s of %s give the axes\n",
+                    in->families.size(), in->families.size() == 1 ? "y" : "ies", path);
+}
+
+// The generated cell (or, with --cell, the user's), and the saved copy;
+// summary: the lines that describe a generated cell.
+Cell study_cell(const FullfieldOptions& o, const MATPROP& incl, std::vector<std::string>* summary)
 {
     Cell cell;
     std::string error;
+    OrientationInput orientation;
+    if (!o.orientation_file.empty()) read_orientation(o, &orientation);
     if (!o.cell_file.empty()) {
         if (!read_cell(o.cell_file.c_str(), &cell, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
     } else if (incl.v == 0) {
@@ -71,7 +96,11 @@ Cell study_cell(const FullfieldOptions& o, const MATPROP& incl)
         wanted.particles = o.particles;
         wanted.gap = o.gap;
         wanted.seed = o.seed;
-        if (!make_cell(o.grid, wanted, &cell, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
+        wanted.orientation = o.orientation_file.empty() ? nullptr : &orientation;
+        wanted.auto_particles = o.auto_particles;
+        Packing packing;
+        if (!make_cell(o.grid, wanted, &cell, &packing, &error)) fatal("FATAL ERROR: %s\n", error.c_str());
+        *summary = cell_summary(o.grid, wanted, packing);
     }
     if (!o.save_cell_file.empty() && first_rank() && !write_cell(o.save_cell_file.c_str(), cell, &error))
         fatal("FATAL ERROR: %s\n", error.c_str());
@@ -221,9 +250,11 @@ int fullfield_study(const FullfieldOptions* options)
             fatal("FATAL ERROR: option --save-fields: the time %g is past the end of the loading, tf = %g\n", t, tf);
     std::fputs(mean_field_only, stdout);
 
-    const Cell cell = study_cell(o, ph.incl);
+    std::vector<std::string> summary;
+    const Cell cell = study_cell(o, ph.incl, &summary);
     std::printf("Cell: %d x %d x %d voxels, inclusion voxel fraction %g (v = %g)\n", cell.n[0], cell.n[1], cell.n[2],
                 inclusion_fraction(cell), ph.incl.v);
+    for (const std::string& line : summary) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
 
     SolverOptions so;

@@ -401,7 +401,7 @@ TEST(FullfieldStudy, BadOptionsAndUnreadableInputStopWithOneLine)
         {{"case", "--grid", "0"}, "FATAL ERROR: option --grid: '0' is not a number of voxels from 2 to 1024"},
         {{"case", "--grid", "8x"}, "FATAL ERROR: option --grid: '8x' is not a number of voxels from 2 to 1024"},
         {{"case", "--grid"}, "FATAL ERROR: option --grid needs a value"},
-        {{"case", "--particles", "-3"}, "FATAL ERROR: option --particles: '-3' is not a number of particles from 1"},
+        {{"case", "--particles", "-3"}, "FATAL ERROR: option --particles: '-3' is not a number of particles from 1 or auto"},
         {{"case", "--gap", "-0.1"}, "FATAL ERROR: option --gap: '-0.1' is not a gap of 0 or more"},
         {{"case", "--tolerance", "2"}, "FATAL ERROR: option --tolerance: '2' is not a positive tolerance below 1"},
         {{"case", "-j", "0"}, "FATAL ERROR: option -j: '0' is not a number of threads from 1"},
