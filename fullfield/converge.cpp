@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fullfield/cell.h"
 #include "fullfield/ranks.h"
 #include "io/result_file.h"
 #include "tensor/fatal.h"
@@ -102,6 +103,16 @@ std::string run_prefix(const std::string& prefix, int grid, unsigned seed)
     return prefix + "_g" + std::to_string(grid) + "_s" + std::to_string(seed);
 }
 
+// The count the grids are planned for: with --particles auto the first one
+// it tries (a jam may add a quarter more, a little thinner).
+int planned_particles(const FullfieldOptions& o, double v, double ar)
+{
+    if (!o.auto_particles) return o.particles;
+    ParticleSpec wanted{v, ar, {0, 0, 0}};
+    wanted.gap = o.gap;
+    return fewest_auto_particles(wanted);
+}
+
 }  // namespace
 
 double smallest_diameter(double v, double ar, int particles)
@@ -180,7 +191,7 @@ GridEstimate estimate_from_grids(const double h[3], const double mean[3], const 
 
 int converge_study(const FullfieldOptions& o, double v, double ar, int (*study)(const FullfieldOptions*))
 {
-    const double diameter = smallest_diameter(v, ar, o.particles);
+    const double diameter = smallest_diameter(v, ar, planned_particles(o, v, ar));
     const ConvergeGrids grids = converge_grids(diameter, o.grid_given ? o.grid : 0, o.memory_budget * 1e9,
                                                bytes_per_voxel_estimate);
     std::printf("Convergence study: grids %d, %d and %d, seeds %u to %u; %.1f voxels across the smallest particle "

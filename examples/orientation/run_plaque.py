@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
-"""The plaque of this folder pulled at 0, 45 and 90 degrees to the flow, in its skin and its core layer: halvorn
-and drevik with each of the six orientation files (and fullfield, when its --help names --orientation), each run
-in a folder of its own under OUT, then one figure, OUT/plaque.png: the axial stress against the axial strain,
-one panel per layer, one colour per angle, one line style per program.
+"""The plaque of this folder pulled at 0, 45 and 90 degrees to the flow, in its skin and its core layer:
+halvorn, drevik and fullfield with each of the six orientation files, each run in a folder of its own under OUT,
+then one figure, OUT/plaque.png: the axial stress against the axial strain, one panel per layer, one colour per
+angle, one line style per program.
 
     examples/orientation/run_plaque.py [--build BUILD] [--out OUT] [--variant NAME] [fullfield options, e.g. --grid 32]
 
 BUILD is the build folder (default build); OUT defaults to plaque_results in the working folder; the programs run
 their recommended variants (--variant specified: their specified schemes, whose affine curve dips where the
-matrix starts to flow). The load stays along axis 1: the files turn the orientation tensor instead (see their
-comments and the README).
+matrix starts to flow); fullfield chooses its particle count (--particles auto) unless given one. The load
+stays along axis 1: the files turn the orientation tensor instead (see their comments and the README).
 """
 import argparse
 import os
@@ -28,14 +28,6 @@ PROGRAMS = (("halvorn", "halvorn_plaque", "--affine-variant", "-"), ("drevik", "
 def executable(build, name):
     path = os.path.join(build, "fullfield", name) if name == "fullfield" else os.path.join(build, name)
     return path if os.access(path, os.X_OK) else None
-
-
-def takes_orientation(program):
-    """Whether the program's --help names --orientation (fullfield takes it once it builds its cells from a
-    distribution)."""
-    r = subprocess.run([program, "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                       universal_newlines=True)
-    return r.returncode == 0 and "--orientation" in r.stdout
 
 
 def run(program, study, layer, angle, out, options):
@@ -83,10 +75,11 @@ def main():
         program = executable(build, name)
         if program is None:
             sys.exit("%s is not built in %s (give the build folder with --build)" % (name, build))
-        if name == "fullfield" and not takes_orientation(program):
-            print("fullfield takes no --orientation yet: its curves are left out")
-            continue
-        options = fullfield_options if name == "fullfield" else [variant_option, args.variant]
+        options = [variant_option, args.variant]
+        if name == "fullfield":
+            # Fibres of aspect ratio 15 at 16 % are too long for the default 30 particles: the count that fits.
+            options = fullfield_options if "--particles" in " ".join(fullfield_options) else \
+                ["--particles", "auto"] + fullfield_options
         for layer in LAYERS:
             for angle in ANGLES:
                 curves[(name, layer, angle)] = axial_curve(run(program, study, layer, angle, out, options))
