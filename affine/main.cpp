@@ -12,6 +12,7 @@
 #include "io/orientation_file.h"
 #include "io/result_file.h"
 #include "loading/loading.h"
+#include "loading/study_start.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
 #include "variant.h"
@@ -51,25 +52,14 @@ void runhomogeneous(const MATPROP* prop, const char* suffix, const char* done)
 void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 {
     readinput(matrprop, inclprop);
-    const bool composite = homogenization_kind == Homogenization::on;
-    // The variants are the composite's: a run of the matrix alone keeps the fixed steps.
-    const MATPROP* phases[] = {matrprop, inclprop};
-    resolve_relaxation_spectra(composite && resolves_relaxation_spectra() ? shortest_relaxation_time(phases, 2) : 0);
-    const bool distribution = !orientation_path.empty();
-    std::vector<OrientationFamily> families;
-    if (distribution && homogenization_kind != Homogenization::other)
-        families = read_run_orientation(orientation_path.c_str(), composite);
-    // Columns of the result tables: each phase file 23, the composite's 19, the families'
-    // 1 + 16 per family.
-    warn_study_result_size(tf / getdt(), composite, 23, 19, large_output_allowed,
-                           distribution ? 1 + 16 * static_cast<int>(families.size()) : 0);
-    open_study_result_files(filenameprefix, composite, distribution);
+    // The columns of a phase's result table, 23, and of the composite's, 19.
+    const std::vector<OrientationFamily> families = start_study(matrprop, inclprop, 23, 19);
     if (homogenization_kind == Homogenization::off) {
         runhomogeneous(matrprop, ".res", "Resolution of the homogeneous problem successfully achieved");
     } else if (homogenization_kind == Homogenization::on) {
         runhomogeneous(matrprop, "_mtxonly.res", "Resolution of the matrix alone successfully achieved");
         runhomogeneous(inclprop, "_iclonly.res", "Resolution of the inclusions alone successfully achieved");
-        if (distribution)
+        if (!orientation_path.empty())
             evphomog_families(matrprop, inclprop, families, family_threads);
         else
             evphomog(matrprop, inclprop);

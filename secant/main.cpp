@@ -13,6 +13,7 @@
 #include "io/orientation_file.h"
 #include "io/result_file.h"
 #include "loading/loading.h"
+#include "loading/study_start.h"
 #include "readinput.h"
 #include "tensor/fatal.h"
 #include "variant.h"
@@ -59,19 +60,8 @@ void runhomogeneous(const MATPROP* prop, const char* suffix)
 void runstudy(MATPROP* matrprop, MATPROP* inclprop)
 {
     readinput(matrprop, inclprop);
-    const bool composite = homogenization_kind == Homogenization::on;
-    // The variants are the composite's: a run of the matrix alone keeps the fixed steps.
-    const MATPROP* phases[] = {matrprop, inclprop};
-    resolve_relaxation_spectra(composite && resolves_relaxation_spectra() ? shortest_relaxation_time(phases, 2) : 0);
-    const bool distribution = !orientation_path.empty();
-    std::vector<OrientationFamily> families;
-    if (distribution && homogenization_kind != Homogenization::other)
-        families = read_run_orientation(orientation_path.c_str(), composite);
-    // Columns of the result tables: each phase file 36, the composite's 29, the families'
-    // 1 + 16 per family.
-    warn_study_result_size(tf / getdt(), composite, 36, 29, large_output_allowed,
-                           distribution ? 1 + 16 * static_cast<int>(families.size()) : 0);
-    open_study_result_files(filenameprefix, composite, distribution);
+    // The columns of a phase's result table, 36, and of the composite's, 29.
+    const std::vector<OrientationFamily> families = start_study(matrprop, inclprop, 36, 29);
     if (homogenization_kind == Homogenization::off) {
         const std::clock_t start = std::clock();
         runhomogeneous(matrprop, ".res");
@@ -84,7 +74,7 @@ void runstudy(MATPROP* matrprop, MATPROP* inclprop)
         runhomogeneous(inclprop, "_iclonly.res");
         std::printf("Resolution of the inclusions alone successfully achieved\n");
         const std::clock_t start = std::clock();
-        if (distribution)
+        if (!orientation_path.empty())
             homog_families(matrprop, inclprop, families, family_threads);
         else
             homog(matrprop, inclprop);
