@@ -30,8 +30,9 @@ def executable(build, name):
     return path if os.access(path, os.X_OK) else None
 
 
-def run(program, study, layer, angle, out, options):
-    """One run in OUT/<program>_<layer>_<angle>/: the input and the orientation file copied there."""
+def run(program, study, layer, angle, out, options, required=True):
+    """One run in OUT/<program>_<layer>_<angle>/: the input and the orientation file copied there. A run that
+    fails stops the script when required, else it is said and its curve left out (None)."""
     folder = os.path.join(out, "%s_%s_%d" % (os.path.basename(program), layer, angle))
     os.makedirs(folder, exist_ok=True)
     shutil.copy(os.path.join(HERE, study + ".dat"), folder)
@@ -42,8 +43,12 @@ def run(program, study, layer, angle, out, options):
     with open(os.path.join(folder, "run.log"), "w") as f:
         f.write(r.stdout)
     if r.returncode != 0:
-        sys.exit("%s %s --orientation %s failed (%s/run.log):\n%s" % (program, study, orientation, folder,
-                                                                       r.stdout.strip().splitlines()[-1]))
+        why = "%s %s --orientation %s failed (%s/run.log):\n%s" % (program, study, orientation, folder,
+                                                                    r.stdout.strip().splitlines()[-1])
+        if required:
+            sys.exit(why)
+        print(why + "\n(its curve is left out)")
+        return None
     return os.path.join(folder, study + "_macro.res")
 
 
@@ -82,8 +87,11 @@ def main():
                 ["--particles", "auto"] + fullfield_options
         for layer in LAYERS:
             for angle in ANGLES:
-                curves[(name, layer, angle)] = axial_curve(run(program, study, layer, angle, out, options))
-                print("%s, %s layer at %d degrees: done" % (name, layer, angle))
+                # A cell fullfield cannot build leaves its curve out, not the figure.
+                result = run(program, study, layer, angle, out, options, required=name != "fullfield")
+                if result is not None:
+                    curves[(name, layer, angle)] = axial_curve(result)
+                    print("%s, %s layer at %d degrees: done" % (name, layer, angle))
 
     import matplotlib
     matplotlib.use("Agg")
