@@ -1,6 +1,7 @@
 #include "fullfield/cell.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -334,7 +335,8 @@ public:
         : N_(N), shape_(shape), axes_(axes), s_(s), gap_(gap), uniform_(seed),
           owner_(static_cast<size_t>(N) * N * N), placed_{s * shape.radius, s * shape.half_length},
           step_(gap + 1.0 / N),
-          bins_(placed_.radius, std::max(0.0, placed_.half_length - placed_.radius), gap), axial_step_(step_)
+          bins_(placed_.radius, std::max(0.0, placed_.half_length - placed_.radius), std::max(gap, 1.0001 / N)),
+          axial_step_(step_)
     {
         for (size_t p = 1; p < axes.size() / 3; p++)
             if (!same_axis(axis(0), axis(p))) several_axes_ = true;
@@ -346,11 +348,13 @@ public:
         centres_.clear();
         for (int p = 0; p < count; p++) {
             bool done = false;
-            for (int round = 0; round < shaking_rounds && !done; round++) {
+            const int rounds = several_axes_ ? rounds_before_migration : shaking_rounds;
+            for (int round = 0; round < rounds && !done; round++) {
                 if (round > 0)
                     for (int sweep = 0; sweep < sweeps_per_round; sweep++) shake();
                 done = insert(p);
             }
+            if (!done && several_axes_) done = migrate(p);
             if (!done) {
                 *centres = centres_;
                 return p;
@@ -364,19 +368,27 @@ private:
     static constexpr int attempts_per_round = 2000;
     static constexpr int shaking_rounds = 40;
     static constexpr int sweeps_per_round = 3;
+    static constexpr int rounds_before_migration = 4;
+    static constexpr int migration_candidates = 200;
+    static constexpr int migration_passes = 600;
 
     const double* axis(size_t p) const { return &axes_[3 * p]; }
 
     // Whether particle p fits at c (p itself skipped when it is placed).
+    // Particles of several axes are kept more than a voxel apart (and the
+    // gap): then no voxel of one is beside a voxel of another, and the grid
+    // needs no test, nor marks.
     bool fits(const double c[3], size_t p)
     {
         bins_.near(c, axis(p), &near_);
+        if (several_axes_) return keeps_gap(placed_, migration_gap(), centres_, axes_, c, axis(p), p, near_);
         return keeps_gap(placed_, gap_, centres_, axes_, c, axis(p), p, near_) &&
                apart_on_grid(N_, shape_, axis(p), s_, c, owner_, static_cast<int>(p));
     }
 
     void mark(size_t p, const double c[3], int value)
     {
+        if (several_axes_) return;
         for_each_voxel(N_, shape_, axis(p), s_, c, [&](int idx, double) { return owner_.set(idx, value), true; });
     }
 
@@ -439,6 +451,128 @@ private:
         if (count == 0) return;
         adapt(static_cast<double>(accepted) / count, 0.25, &step_);
         if (several_axes_) adapt(static_cast<double>(slid) / count, placed_.half_length, &axial_step_);
+    }
+
+    // The gap between particles of several axes: at least a voxel.
+    double migration_gap() const { return std::max(gap_, 1.0001 / N_); }
+
+public:
+    // The least distance kept between the surfaces of two particles.
+    double gap() const { return several_axes_ ? migration_gap() : gap_; }
+
+private:
+
+    // The pairs of particle p closer than the migration gap (through every
+    // image), each as the difference of centres, q's minus p's, and q.
+    void too_close(int p, const double c[3], std::vector<std::pair<int, std::array<double, 3>>>* pairs)
+    {
+        pairs->clear();
+        const double gap = migration_gap();
+        const double reach = 2 * std::max(placed_.radius, placed_.half_length) + gap;
+        const int shifts = reach <= 0.5 ? 0 : 1;
+        bins_.near(c, axis(p), &near_);
+        for (int q : near_) {
+            if (q == p) continue;
+            for (int image = 0; image < (shifts ? 27 : 1); image++) {
+                std::array<double, 3> d;
+                for (int m = 0; m < 3; m++) {
+                    d[m] = centres_[3 * q + m] - c[m];
+                    d[m] -= std::nearbyint(d[m]);
+                    if (shifts) d[m] += (m == 0 ? image % 3 : m == 1 ? image / 3 % 3 : image / 9) - 1;
+                }
+                if (dot(d.data(), d.data()) >= reach * reach) continue;
+                if (!spheroids_apart(d.data(), axis(p), axis(q), placed_.radius, placed_.half_length, gap))
+                    pairs->push_back({q, d});
+            }
+        }
+    }
+
+    // Particle p, that found no room, put where it is closest to fitting and
+    // the particles moved apart (sequential addition and migration, after
+    // M. Schneider, Comput. Mech. 59 (2017) 247): each pass takes every pair
+    // too close among the particles that moved, pushes the two apart along
+    // the gradient of their contact scale by the step that brings it to a
+    // target with room, half each, all pushes of the pass at once, damped.
+    // false, the particles back where they were, when pairs are still too
+    // close after the last pass.
+    bool migrate(int p)
+    {
+        std::vector<std::pair<int, std::array<double, 3>>> pairs;
+        // The candidate with the fewest pairs too close.
+        double best[3] = {0, 0, 0};
+        size_t fewest = static_cast<size_t>(-1);
+        for (int k = 0; k < migration_candidates; k++) {
+            double c[3];
+            for (double& ci : c) ci = uniform_();
+            too_close(p, c, &pairs);
+            if (pairs.size() < fewest) {
+                fewest = pairs.size();
+                std::copy(c, c + 3, best);
+            }
+        }
+        const std::vector<double> before = centres_;
+        centres_.insert(centres_.end(), best, best + 3);
+        bins_.add(p, best, axis(p));
+        const int count = p + 1;
+        const double smallest = std::min(placed_.radius, placed_.half_length);
+        // At the target the gap holds with room: the spheroid scaled by 1 + e
+        // holds it grown by e times its smallest semi-axis.
+        const double target = s_ * (1 + 1.1 * migration_gap() / (2 * smallest));
+        // Active: the particles that moved or were too close in the last pass.
+        std::vector<char> moved(count, 0), active(count, 0), next(count, 0);
+        std::vector<double> push(3 * static_cast<size_t>(count));
+        active[p] = moved[p] = 1;
+        bool apart = false;
+        for (int pass = 0; pass < migration_passes && !apart; pass++) {
+            std::fill(push.begin(), push.end(), 0.0);
+            std::fill(next.begin(), next.end(), 0);
+            apart = true;
+            for (int a = 0; a < count; a++) {
+                if (!active[a]) continue;
+                too_close(a, &centres_[3 * a], &pairs);
+                for (const auto& [q, d] : pairs) {
+                    // A pair of two active particles is pushed once.
+                    if (active[q] && q < a) continue;
+                    apart = false;
+                    next[a] = next[q] = 1;
+                    double gradient[3];
+                    const double t = contact_scale(d.data(), axis(a), axis(q), shape_.radius, shape_.half_length, gradient);
+                    const double g2 = dot(gradient, gradient);
+                    if (!(g2 > 0)) continue;
+                    for (int m = 0; m < 3; m++) {
+                        const double step = 0.25 * (target - t) * gradient[m] / g2;
+                        push[3 * q + m] += step;
+                        push[3 * static_cast<size_t>(a) + m] -= step;
+                    }
+                }
+            }
+            active.swap(next);
+            for (int a = 0; a < count; a++) {
+                double* pa = &push[3 * static_cast<size_t>(a)];
+                const double length = std::sqrt(dot(pa, pa));
+                if (length == 0) continue;
+                // No push past half the smallest semi-axis in a pass.
+                const double factor = std::min(1.0, 0.5 * smallest / length);
+                double c[3];
+                for (int m = 0; m < 3; m++) {
+                    c[m] = centres_[3 * a + m] + factor * pa[m];
+                    c[m] -= std::floor(c[m]);
+                }
+                bins_.remove(a, &centres_[3 * a], axis(a));
+                bins_.add(a, c, axis(a));
+                std::copy(c, c + 3, &centres_[3 * a]);
+                active[a] = moved[a] = 1;
+            }
+        }
+        if (!apart) {
+            for (int a = 0; a < count; a++)
+                if (moved[a]) bins_.remove(a, &centres_[3 * a], axis(a));
+            centres_ = before;
+            for (int a = 0; a < p; a++)
+                if (moved[a]) bins_.add(a, &centres_[3 * a], axis(a));
+            return false;
+        }
+        return true;
     }
 
     int N_;
@@ -569,7 +703,8 @@ Placed place(int N, const ParticleSpec& wanted, int count, const std::vector<dou
             return Placed::failed;
         }
         const double gap = fraction * 2 * std::min(shape.radius, shape.half_length) * s;
-        const int placed = Placement(N, shape, axes, s, gap, wanted.seed).add(K, &result->centres);
+        Placement placement(N, shape, axes, s, gap, wanted.seed);
+        const int placed = placement.add(K, &result->centres);
         if (placed < K) {
             const int short_enough = fewest_particles(wanted, 0.5);
             if (wanted.auto_particles)
@@ -605,7 +740,7 @@ Placed place(int N, const ParticleSpec& wanted, int count, const std::vector<dou
         result->axes = axes;
         result->radius = final_scale * shape.radius;
         result->half_length = final_scale * shape.half_length;
-        result->gap = gap;
+        result->gap = placement.gap();
         return Placed::all;
     }
     *message = format("the voxels of %d particles cannot be matched to the inclusion fraction %g on a grid of %d^3: "

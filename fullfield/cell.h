@@ -77,6 +77,12 @@ double spheroid_distance(const double d[3], const double axis1[3], const double 
 bool spheroids_apart(const double d[3], const double axis1[3], const double axis2[3], double radius,
                      double half_length, double gap);
 
+// The scale about their centres at which two such spheroids touch (from
+// the contact function of Perram and Wertheim; within 1e-12 below it), and
+// its gradient with respect to d when gradient is not null.
+double contact_scale(const double d[3], const double axis1[3], const double axis2[3], double radius,
+                     double half_length, double gradient[3] = nullptr);
+
 // ---- Axes from a distribution (fullfield/particle_axes.cpp) ----
 
 // Particles per family for count particles: floor(w count) each, and the
