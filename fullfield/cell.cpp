@@ -342,19 +342,24 @@ public:
             if (!same_axis(axis(0), axis(p))) several_axes_ = true;
     }
 
-    // The number of particles placed, count when all found room.
+    // The number of particles placed, count when all found room. Particles
+    // of several axes go on by migration from the first that addition and
+    // shaking cannot place: every cell that addition alone fills stays as it was.
     int add(int count, std::vector<double>* centres)
     {
         centres_.clear();
         for (int p = 0; p < count; p++) {
             bool done = false;
-            const int rounds = several_axes_ ? rounds_before_migration : shaking_rounds;
-            for (int round = 0; round < rounds && !done; round++) {
+            for (int round = 0; round < shaking_rounds && !done && !migrating_; round++) {
                 if (round > 0)
                     for (int sweep = 0; sweep < sweeps_per_round; sweep++) shake();
                 done = insert(p);
             }
-            if (!done && several_axes_) done = migrate(p);
+            if (!done && several_axes_) {
+                migrating_ = true;
+                done = migrate(p);
+                migrated_ += done;
+            }
             if (!done) {
                 *centres = centres_;
                 return p;
@@ -364,31 +369,28 @@ public:
         return count;
     }
 
+    // The particles that migration placed.
+    int migrated() const { return migrated_; }
+
 private:
     static constexpr int attempts_per_round = 2000;
     static constexpr int shaking_rounds = 40;
     static constexpr int sweeps_per_round = 3;
-    static constexpr int rounds_before_migration = 4;
     static constexpr int migration_candidates = 200;
-    static constexpr int migration_passes = 600;
+    static constexpr int migration_passes = 2000;
 
     const double* axis(size_t p) const { return &axes_[3 * p]; }
 
     // Whether particle p fits at c (p itself skipped when it is placed).
-    // Particles of several axes are kept more than a voxel apart (and the
-    // gap): then no voxel of one is beside a voxel of another, and the grid
-    // needs no test, nor marks.
     bool fits(const double c[3], size_t p)
     {
         bins_.near(c, axis(p), &near_);
-        if (several_axes_) return keeps_gap(placed_, migration_gap(), centres_, axes_, c, axis(p), p, near_);
         return keeps_gap(placed_, gap_, centres_, axes_, c, axis(p), p, near_) &&
                apart_on_grid(N_, shape_, axis(p), s_, c, owner_, static_cast<int>(p));
     }
 
     void mark(size_t p, const double c[3], int value)
     {
-        if (several_axes_) return;
         for_each_voxel(N_, shape_, axis(p), s_, c, [&](int idx, double) { return owner_.set(idx, value), true; });
     }
 
@@ -453,22 +455,56 @@ private:
         if (several_axes_) adapt(static_cast<double>(slid) / count, placed_.half_length, &axial_step_);
     }
 
-    // The gap between particles of several axes: at least a voxel.
-    double migration_gap() const { return std::max(gap_, 1.0001 / N_); }
+    // Beyond this distance of their surfaces two particles have no voxels
+    // side by side (face neighbours' centres are 1 / N apart).
+    double voxel_gap() const { return 1.0001 / N_; }
 
-public:
-    // The least distance kept between the surfaces of two particles.
-    double gap() const { return several_axes_ ? migration_gap() : gap_; }
+    // No voxel of particle p at c at or beside (through a face, periodically)
+    // a voxel of q, the two keeping the gap: as apart_on_grid, of q alone and
+    // from the geometry, as migration leaves the grid's marks behind. A
+    // point of q lies within its largest semi-axis of q's centre, under 1/2:
+    // the nearest image of the difference is the one to test.
+    bool apart_on_grid_from(int p, const double c[3], int q) const
+    {
+        const double deep = s_ - 1.000001 / (N_ * std::min(shape_.radius, shape_.half_length));
+        const double deep2 = deep > 0 ? deep * deep : -1;
+        const double* cq = &centres_[3 * static_cast<size_t>(q)];
+        static const int steps[7][3] = {{0, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        // A voxel beside q has its centre within a voxel of q: inside q
+        // grown by 1 / N, so inside q scaled by `near`.
+        const double near = s_ + 1.000001 / (N_ * std::min(shape_.radius, shape_.half_length));
+        bool apart = true;
+        for_each_voxel(N_, shape_, axis(p), s_, c, [&](int idx, double q2) {
+            if (q2 < deep2) return true;
+            const int v[3] = {idx % N_, (idx / N_) % N_, idx / (N_ * N_)};
+            double r0[3];
+            for (int m = 0; m < 3; m++) {
+                r0[m] = (v[m] + 0.5) / N_ - cq[m];
+                r0[m] -= std::nearbyint(r0[m]);
+            }
+            if (level2(shape_, axis(q), r0) > near * near) return true;
+            for (const auto& step : steps) {
+                double r[3];
+                for (int m = 0; m < 3; m++) {
+                    r[m] = (v[m] + step[m] + 0.5) / N_ - cq[m];
+                    r[m] -= std::nearbyint(r[m]);
+                }
+                if (level2(shape_, axis(q), r) <= s_ * s_) apart = false;
+            }
+            return apart;
+        });
+        return apart;
+    }
 
-private:
-
-    // The pairs of particle p closer than the migration gap (through every
-    // image), each as the difference of centres, q's minus p's, and q.
-    void too_close(int p, const double c[3], std::vector<std::pair<int, std::array<double, 3>>>* pairs)
+    // The pairs of particle p at c too close (through every image): closer
+    // than the gap, or than a voxel with voxels side by side; no more than
+    // `most`. Each as the difference of centres, q's minus p's, and q.
+    void too_close(int p, const double c[3], std::vector<std::pair<int, std::array<double, 3>>>* pairs,
+                   size_t most = static_cast<size_t>(-1))
     {
         pairs->clear();
-        const double gap = migration_gap();
-        const double reach = 2 * std::max(placed_.radius, placed_.half_length) + gap;
+        const double far = std::max(gap_, voxel_gap());
+        const double reach = 2 * std::max(placed_.radius, placed_.half_length) + far;
         const int shifts = reach <= 0.5 ? 0 : 1;
         bins_.near(c, axis(p), &near_);
         for (int q : near_) {
@@ -481,30 +517,54 @@ private:
                     if (shifts) d[m] += (m == 0 ? image % 3 : m == 1 ? image / 3 % 3 : image / 9) - 1;
                 }
                 if (dot(d.data(), d.data()) >= reach * reach) continue;
-                if (!spheroids_apart(d.data(), axis(p), axis(q), placed_.radius, placed_.half_length, gap))
+                const double* pa = axis(p);
+                const double* qa = axis(q);
+                if (spheroids_apart(d.data(), pa, qa, placed_.radius, placed_.half_length, far)) continue;
+                if (!spheroids_apart(d.data(), pa, qa, placed_.radius, placed_.half_length, gap_) ||
+                    !apart_on_grid_from(p, c, q))
                     pairs->push_back({q, d});
+                if (pairs->size() >= most) return;
             }
         }
     }
 
+    // Moves particle a by delta (periodically).
+    void shift(int a, const double delta[3])
+    {
+        double c[3];
+        for (int m = 0; m < 3; m++) {
+            c[m] = centres_[3 * a + m] + delta[m];
+            c[m] -= std::floor(c[m]);
+        }
+        bins_.remove(a, &centres_[3 * a], axis(a));
+        bins_.add(a, c, axis(a));
+        std::copy(c, c + 3, &centres_[3 * a]);
+    }
+
     // Particle p, that found no room, put where it is closest to fitting and
     // the particles moved apart (sequential addition and migration, after
-    // M. Schneider, Comput. Mech. 59 (2017) 247): each pass takes every pair
-    // too close among the particles that moved, pushes the two apart along
-    // the gradient of their contact scale by the step that brings it to a
-    // target with room, half each, all pushes of the pass at once, damped.
-    // false, the particles back where they were, when pairs are still too
-    // close after the last pass.
+    // M. Schneider, Comput. Mech. 59 (2017) 247). Each pass takes the
+    // particles that moved in the last one; each of them, against each
+    // neighbour too close (too_close), moves with it apart along the
+    // gradient of their contact scale t: about the placed size s, t - s is
+    // the distance of the surfaces times |grad t| to first order, so the
+    // step that brings t to s + 1.2 g |grad t|, g the larger of the gap and
+    // a voxel, clears both with room, half to each (a push at most half the
+    // smallest semi-axis). Moves are made as they come (Gauss-Seidel: far
+    // fewer passes than all of a pass's at once). A pass that finds no pair
+    // has checked every particle moved since its last check. false, the
+    // particles back where they were, when pairs are still too close after
+    // the last pass.
     bool migrate(int p)
     {
         std::vector<std::pair<int, std::array<double, 3>>> pairs;
         // The candidate with the fewest pairs too close.
         double best[3] = {0, 0, 0};
         size_t fewest = static_cast<size_t>(-1);
-        for (int k = 0; k < migration_candidates; k++) {
+        for (int k = 0; k < migration_candidates && fewest > 0; k++) {
             double c[3];
             for (double& ci : c) ci = uniform_();
-            too_close(p, c, &pairs);
+            too_close(p, c, &pairs, fewest);
             if (pairs.size() < fewest) {
                 fewest = pairs.size();
                 std::copy(c, c + 3, best);
@@ -515,56 +575,39 @@ private:
         bins_.add(p, best, axis(p));
         const int count = p + 1;
         const double smallest = std::min(placed_.radius, placed_.half_length);
-        // At the target the gap holds with room: the spheroid scaled by 1 + e
-        // holds it grown by e times its smallest semi-axis.
-        const double target = s_ * (1 + 1.1 * migration_gap() / (2 * smallest));
-        // Active: the particles that moved or were too close in the last pass.
         std::vector<char> moved(count, 0), active(count, 0), next(count, 0);
-        std::vector<double> push(3 * static_cast<size_t>(count));
-        active[p] = moved[p] = 1;
+        active[p] = 1;
         bool apart = false;
         for (int pass = 0; pass < migration_passes && !apart; pass++) {
-            std::fill(push.begin(), push.end(), 0.0);
             std::fill(next.begin(), next.end(), 0);
             apart = true;
             for (int a = 0; a < count; a++) {
                 if (!active[a]) continue;
                 too_close(a, &centres_[3 * a], &pairs);
+                double own[3] = {0, 0, 0};
                 for (const auto& [q, d] : pairs) {
-                    // A pair of two active particles is pushed once.
-                    if (active[q] && q < a) continue;
                     apart = false;
-                    next[a] = next[q] = 1;
                     double gradient[3];
                     const double t = contact_scale(d.data(), axis(a), axis(q), shape_.radius, shape_.half_length, gradient);
                     const double g2 = dot(gradient, gradient);
                     if (!(g2 > 0)) continue;
-                    for (int m = 0; m < 3; m++) {
-                        const double step = 0.25 * (target - t) * gradient[m] / g2;
-                        push[3 * q + m] += step;
-                        push[3 * static_cast<size_t>(a) + m] -= step;
-                    }
+                    const double factor = 0.5 * (s_ + 1.2 * std::max(gap_, voxel_gap()) * std::sqrt(g2) - t) / g2;
+                    double step[3];
+                    for (int m = 0; m < 3; m++) step[m] = factor * gradient[m];
+                    limit(0.5 * smallest, step);
+                    for (int m = 0; m < 3; m++) own[m] -= step[m];
+                    shift(q, step);
+                    moved[q] = next[q] = 1;
                 }
+                if (pairs.empty()) continue;
+                limit(0.5 * smallest, own);
+                shift(a, own);
+                moved[a] = next[a] = 1;
             }
             active.swap(next);
-            for (int a = 0; a < count; a++) {
-                double* pa = &push[3 * static_cast<size_t>(a)];
-                const double length = std::sqrt(dot(pa, pa));
-                if (length == 0) continue;
-                // No push past half the smallest semi-axis in a pass.
-                const double factor = std::min(1.0, 0.5 * smallest / length);
-                double c[3];
-                for (int m = 0; m < 3; m++) {
-                    c[m] = centres_[3 * a + m] + factor * pa[m];
-                    c[m] -= std::floor(c[m]);
-                }
-                bins_.remove(a, &centres_[3 * a], axis(a));
-                bins_.add(a, c, axis(a));
-                std::copy(c, c + 3, &centres_[3 * a]);
-                active[a] = moved[a] = 1;
-            }
         }
         if (!apart) {
+            moved[p] = 1;
             for (int a = 0; a < count; a++)
                 if (moved[a]) bins_.remove(a, &centres_[3 * a], axis(a));
             centres_ = before;
@@ -573,6 +616,14 @@ private:
             return false;
         }
         return true;
+    }
+
+    // v shortened to at most length.
+    static void limit(double length, double v[3])
+    {
+        const double norm = std::sqrt(dot(v, v));
+        if (norm > length)
+            for (int m = 0; m < 3; m++) v[m] *= length / norm;
     }
 
     int N_;
@@ -587,6 +638,8 @@ private:
     Bins bins_;
     std::vector<int> near_;  // scratch of fits
     bool several_axes_ = false;
+    bool migrating_ = false;  // the grid's marks no longer followed
+    int migrated_ = 0;
     double axial_step_;
 };
 
@@ -705,6 +758,7 @@ Placed place(int N, const ParticleSpec& wanted, int count, const std::vector<dou
         const double gap = fraction * 2 * std::min(shape.radius, shape.half_length) * s;
         Placement placement(N, shape, axes, s, gap, wanted.seed);
         const int placed = placement.add(K, &result->centres);
+        result->migrated = placement.migrated();
         if (placed < K) {
             const int short_enough = fewest_particles(wanted, 0.5);
             if (wanted.auto_particles)
@@ -740,7 +794,7 @@ Placed place(int N, const ParticleSpec& wanted, int count, const std::vector<dou
         result->axes = axes;
         result->radius = final_scale * shape.radius;
         result->half_length = final_scale * shape.half_length;
-        result->gap = placement.gap();
+        result->gap = gap;
         return Placed::all;
     }
     *message = format("the voxels of %d particles cannot be matched to the inclusion fraction %g on a grid of %d^3: "

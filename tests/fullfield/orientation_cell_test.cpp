@@ -558,6 +558,58 @@ TEST(OrientedCell, FractionToOneVoxelGapsKeptThroughEveryImage)
     }
 }
 
+// Every pair of particles, through each of the 27 images, proved at least
+// the packing's gap apart by spheroids_apart.
+void expect_gap_through_every_image(const Packing& packing)
+{
+    const size_t count = packing.centres.size() / 3;
+    for (size_t p = 0; p < count; p++)
+        for (size_t q = p + 1; q < count; q++)
+            for (int image = 0; image < 27; image++) {
+                double d[3];
+                for (int i = 0; i < 3; i++) {
+                    const int shift = (i == 0 ? image % 3 : i == 1 ? (image / 3) % 3 : image / 9) - 1;
+                    d[i] = packing.centres[3 * q + i] - packing.centres[3 * p + i] + shift;
+                }
+                ASSERT_TRUE(spheroids_apart(d, &packing.axes[3 * p], &packing.axes[3 * q], packing.radius,
+                                            packing.half_length, packing.gap))
+                    << "particles " << p << " and " << q << ", image " << image;
+            }
+}
+
+TEST(OrientedCell, MigrationPlacesWhereAdditionJams)
+{
+    // Fractions at which addition with shaking jams for these shapes (of 40,
+    // it placed 31 of the 3-D random ones and 36 of the skin's): migration
+    // places the rest, every pair holding the gap and the grid separation.
+    const OrientationInput iso = tensor_input(1.0 / 3, 1.0 / 3, 1.0 / 3);
+    const OrientationInput skin = tensor_input(0.78, 0.17, 0.05);
+    for (const OrientationInput* in : {&iso, &skin}) {
+        SCOPED_TRACE(in == &iso ? "3-D random" : "skin");
+        const ParticleSpec wanted = fibres(0.3, 4, 40, in);
+        Cell cell;
+        Packing packing;
+        std::string message;
+        ASSERT_TRUE(make_cell(24, wanted, &cell, &packing, &message)) << message;
+        EXPECT_GT(packing.migrated, 0);
+        const double voxels = inclusion_fraction(cell) * cell.phase.size();
+        EXPECT_LE(std::fabs(voxels - wanted.v * cell.phase.size()), 1.0);
+        std::vector<int> label;
+        expect_voxels_of_the_packing(cell, packing, &label);
+        EXPECT_GE(packing.gap, 0.05 * 2 * std::min(packing.radius, packing.half_length));
+        expect_gap_through_every_image(packing);
+        // Migration moves centres only: the axes are the sample's, whose
+        // <p p> is the tensor asked (to rounding).
+        double realized[3][3];
+        orientation_tensor(packing.axes, realized);
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++) EXPECT_NEAR(realized[i][j], in->a[i][j], 1e-12);
+        Cell again;
+        ASSERT_TRUE(make_cell(24, wanted, &again, &message)) << message;
+        EXPECT_EQ(again.phase, cell.phase);
+    }
+}
+
 TEST(ParticleCounts, FewestThatFitAndTheAutomaticCount)
 {
     // The length of a particle with the gap, 2 max(1, ar) (3 v / (4 pi ar K))^(1/3)
