@@ -343,14 +343,19 @@ public:
     }
 
     // The number of particles placed, count when all found room. Particles
-    // of several axes go on by migration from the first that addition and
-    // shaking cannot place: every cell that addition alone fills stays as it was.
+    // of several axes go on by migration from the first that addition finds
+    // no room for in rounds_before_migration rounds: migration goes further
+    // than shaking, in far less time (planar random fibres of aspect ratio
+    // 20 at 20 %: placed in 46 s, where 40 rounds of shaking jammed after
+    // 205 s). A cell that addition fills within those rounds is the cell it
+    // was.
     int add(int count, std::vector<double>* centres)
     {
         centres_.clear();
         for (int p = 0; p < count; p++) {
             bool done = false;
-            for (int round = 0; round < shaking_rounds && !done && !migrating_; round++) {
+            const int rounds = several_axes_ ? rounds_before_migration : shaking_rounds;
+            for (int round = 0; round < rounds && !done && !migrating_; round++) {
                 if (round > 0)
                     for (int sweep = 0; sweep < sweeps_per_round; sweep++) shake();
                 done = insert(p);
@@ -376,6 +381,7 @@ private:
     static constexpr int attempts_per_round = 2000;
     static constexpr int shaking_rounds = 40;
     static constexpr int sweeps_per_round = 3;
+    static constexpr int rounds_before_migration = 4;
     static constexpr int migration_candidates = 200;
     static constexpr int migration_passes = 2000;
 
@@ -550,8 +556,8 @@ private:
     // the distance of the surfaces times |grad t| to first order, so the
     // step that brings t to s + 1.2 g |grad t|, g the larger of the gap and
     // a voxel, clears both with room, half to each (a push at most half the
-    // smallest semi-axis). Moves are made as they come (Gauss-Seidel: far
-    // fewer passes than all of a pass's at once). A pass that finds no pair
+    // smallest semi-axis). Moves are made as they come (Gauss-Seidel), in
+    // the order of the particles. A pass that finds no pair
     // has checked every particle moved since its last check. false, the
     // particles back where they were, when pairs are still too close after
     // the last pass.

@@ -579,9 +579,10 @@ void expect_gap_through_every_image(const Packing& packing)
 
 TEST(OrientedCell, MigrationPlacesWhereAdditionJams)
 {
-    // Fractions at which addition with shaking jams for these shapes (of 40,
-    // it placed 31 of the 3-D random ones and 36 of the skin's): migration
-    // places the rest, every pair holding the gap and the grid separation.
+    // A fraction at which addition jams for this shape, even with 40 rounds
+    // of shaking (of 40 it placed 31 of the 3-D random ones and 36 of the
+    // skin's): migration places the rest, every pair holding the gap and the
+    // grid separation.
     const OrientationInput iso = tensor_input(1.0 / 3, 1.0 / 3, 1.0 / 3);
     const OrientationInput skin = tensor_input(0.78, 0.17, 0.05);
     for (const OrientationInput* in : {&iso, &skin}) {
