@@ -352,6 +352,7 @@ public:
     int add(int count, std::vector<double>* centres)
     {
         centres_.clear();
+        most_looks_ = looks_per_particle * static_cast<long long>(count);
         for (int p = 0; p < count; p++) {
             bool done = false;
             const int rounds = several_axes_ ? rounds_before_migration : shaking_rounds;
@@ -384,6 +385,10 @@ private:
     static constexpr int rounds_before_migration = 4;
     static constexpr int migration_candidates = 200;
     static constexpr int migration_passes = 2000;
+    // The work of migration bounded (by a count, so that a seed still gives
+    // the same cell on every machine): a jam is refused in about a minute at
+    // worst, where the dense cells it places take under 550 looks a particle.
+    static constexpr long long looks_per_particle = 600;
 
     const double* axis(size_t p) const { return &axes_[3 * p]; }
 
@@ -509,6 +514,7 @@ private:
                    size_t most = static_cast<size_t>(-1))
     {
         pairs->clear();
+        looks_++;
         const double far = std::max(gap_, voxel_gap());
         const double reach = 2 * std::max(placed_.radius, placed_.half_length) + far;
         const int shifts = reach <= 0.5 ? 0 : 1;
@@ -560,7 +566,7 @@ private:
     // the order of the particles. A pass that finds no pair
     // has checked every particle moved since its last check. false, the
     // particles back where they were, when pairs are still too close after
-    // the last pass.
+    // the last pass or when the looks are spent.
     bool migrate(int p)
     {
         std::vector<std::pair<int, std::array<double, 3>>> pairs;
@@ -583,8 +589,8 @@ private:
         const double smallest = std::min(placed_.radius, placed_.half_length);
         std::vector<char> moved(count, 0), active(count, 0), next(count, 0);
         active[p] = 1;
-        bool apart = false;
-        for (int pass = 0; pass < migration_passes && !apart; pass++) {
+        bool apart = fewest == 0;
+        for (int pass = 0; pass < migration_passes && !apart && looks_ < most_looks_; pass++) {
             std::fill(next.begin(), next.end(), 0);
             apart = true;
             for (int a = 0; a < count; a++) {
@@ -646,6 +652,7 @@ private:
     bool several_axes_ = false;
     bool migrating_ = false;  // the grid's marks no longer followed
     int migrated_ = 0;
+    long long looks_ = 0, most_looks_ = 0;  // too_close's calls, and the most that migration may make
     double axial_step_;
 };
 
