@@ -195,6 +195,30 @@ TEST(OrientedSpheroids, ParallelAxesGiveTheMeridianPlaneGap)
     }
 }
 
+TEST(OrientedSpheroids, ContactScaleOfSpheresAndOfCoaxialOrSideBySideSpheroids)
+{
+    // Where the scale at which two bodies touch is known in closed form: two
+    // spheres, and equal spheroids along one axis end to end or side by side
+    // (t = D / (2 r) or D / (2 h)); its gradient is d / (D times that length).
+    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    struct Case {
+        double d[3];
+        const double *a1, *a2;
+        double radius, half_length, length;  // the semi-axis along d
+    };
+    const Case cases[] = {{{0.3, 0.4, 0}, x, y, 0.1, 0.1, 0.1},
+                          {{0.7, 0, 0}, x, x, 0.05, 0.2, 0.2},
+                          {{0, 0.15, 0}, x, x, 0.05, 0.2, 0.05},
+                          {{0, 0.08, 0}, x, x, 0.05, 0.2, 0.05}};
+    for (const Case& c : cases) {
+        const double D = std::sqrt(dot(c.d, c.d));
+        double gradient[3];
+        const double t = contact_scale(c.d, c.a1, c.a2, c.radius, c.half_length, gradient);
+        EXPECT_NEAR(t, D / (2 * c.length), 1e-10);
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(gradient[i], c.d[i] / (D * 2 * c.length), 1e-6);
+    }
+}
+
 TEST(ParticleAxes, FamilyCountsAreTheLargestRemainders)
 {
     struct Case {
