@@ -8,12 +8,14 @@
 //            15 and 20 % (3-D random, planar random, a skin layer), on the
 //            grid that makes the particles 4 voxels across, and the time.
 // Build: cmake --build build --target cell_packing_bench
-// Run:   build/fullfield/cell_packing_bench [aligned|fibres|auto]... (all three without arguments)
+// Run:   build/fullfield/cell_packing_bench [aligned|fibres|auto]... [3-D|planar|skin]...
+//        (all three tables without one named; only the distributions named, when some are)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fullfield/cell.h"
 
@@ -93,11 +95,23 @@ void report(int N, const ParticleSpec& wanted, const char* name)
     std::fflush(stdout);
 }
 
+// The distributions named on the command line; all without one.
+std::vector<std::string> only;
+
+bool wanted_distribution(const char* name)
+{
+    if (only.empty()) return true;
+    for (const std::string& word : only)
+        if (std::strncmp(name, word.c_str(), word.size()) == 0) return true;
+    return false;
+}
+
 void fibres()
 {
     std::printf("300 fibres of aspect ratio 20 on 128^3 (seed 1)\n");
     for (const Distribution& d : distributions)
         for (double v : {0.1, 0.15}) {
+            if (!wanted_distribution(d.name)) continue;
             ParticleSpec wanted{v, 20, {0, 0, 0}, 300, -1, 1};
             wanted.orientation = &d.in;
             report(128, wanted, d.name);
@@ -108,7 +122,8 @@ void automatic()
 {
     std::printf("--particles auto (seed 1), on the grid that makes the particles 4 voxels across\n");
     for (const Distribution& d : distributions)
-        for (double ar : {10.0, 20.0, 30.0})
+        for (double ar : {10.0, 20.0, 30.0}) {
+            if (!wanted_distribution(d.name)) continue;
             for (double v : {0.1, 0.15, 0.2}) {
                 ParticleSpec wanted{v, ar, {0, 0, 0}, 30, -1, 1};
                 wanted.orientation = &d.in;
@@ -117,13 +132,22 @@ void automatic()
                 const double diameter = 2 * std::cbrt(3 * v / (4 * 3.14159265358979 * ar * first));
                 report(static_cast<int>(std::ceil(4 / diameter)), wanted, d.name);
             }
+        }
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    const bool all = argc == 1;
+    int tables = 0;
+    for (int i = 1; i < argc; i++) {
+        const std::string word = argv[i];
+        if (word == "aligned" || word == "fibres" || word == "auto")
+            tables++;
+        else
+            only.push_back(word);
+    }
+    const bool all = tables == 0;
     auto asked = [&](const char* name) {
         for (int i = 1; i < argc; i++)
             if (std::strcmp(argv[i], name) == 0) return true;

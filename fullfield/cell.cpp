@@ -1,6 +1,7 @@
 #include "fullfield/cell.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
@@ -334,22 +335,36 @@ public:
         : N_(N), shape_(shape), axes_(axes), s_(s), gap_(gap), uniform_(seed),
           owner_(static_cast<size_t>(N) * N * N), placed_{s * shape.radius, s * shape.half_length},
           step_(gap + 1.0 / N),
-          bins_(placed_.radius, std::max(0.0, placed_.half_length - placed_.radius), gap), axial_step_(step_)
+          bins_(placed_.radius, std::max(0.0, placed_.half_length - placed_.radius), std::max(gap, 1.0001 / N)),
+          axial_step_(step_)
     {
         for (size_t p = 1; p < axes.size() / 3; p++)
             if (!same_axis(axis(0), axis(p))) several_axes_ = true;
     }
 
-    // The number of particles placed, count when all found room.
+    // The number of particles placed, count when all found room. Particles
+    // of several axes go on by migration from the first that addition finds
+    // no room for in rounds_before_migration rounds: migration goes further
+    // than shaking, in far less time (planar random fibres of aspect ratio
+    // 20 at 20 %: placed in 46 s, where 40 rounds of shaking jammed after
+    // 205 s). A cell that addition fills within those rounds is the cell it
+    // was.
     int add(int count, std::vector<double>* centres)
     {
         centres_.clear();
+        most_looks_ = looks_per_particle * static_cast<long long>(count);
         for (int p = 0; p < count; p++) {
             bool done = false;
-            for (int round = 0; round < shaking_rounds && !done; round++) {
+            const int rounds = several_axes_ ? rounds_before_migration : shaking_rounds;
+            for (int round = 0; round < rounds && !done && !migrating_; round++) {
                 if (round > 0)
                     for (int sweep = 0; sweep < sweeps_per_round; sweep++) shake();
                 done = insert(p);
+            }
+            if (!done && several_axes_) {
+                migrating_ = true;
+                done = migrate(p);
+                migrated_ += done;
             }
             if (!done) {
                 *centres = centres_;
@@ -360,10 +375,20 @@ public:
         return count;
     }
 
+    // The particles that migration placed.
+    int migrated() const { return migrated_; }
+
 private:
     static constexpr int attempts_per_round = 2000;
     static constexpr int shaking_rounds = 40;
     static constexpr int sweeps_per_round = 3;
+    static constexpr int rounds_before_migration = 4;
+    static constexpr int migration_candidates = 200;
+    static constexpr int migration_passes = 2000;
+    // The work of migration bounded (by a count, so that a seed still gives
+    // the same cell on every machine): a jam is refused in about a minute at
+    // worst, where the dense cells it places take under 550 looks a particle.
+    static constexpr long long looks_per_particle = 600;
 
     const double* axis(size_t p) const { return &axes_[3 * p]; }
 
@@ -441,6 +466,178 @@ private:
         if (several_axes_) adapt(static_cast<double>(slid) / count, placed_.half_length, &axial_step_);
     }
 
+    // Beyond this distance of their surfaces two particles have no voxels
+    // side by side (face neighbours' centres are 1 / N apart).
+    double voxel_gap() const { return 1.0001 / N_; }
+
+    // No voxel of particle p at c at or beside (through a face, periodically)
+    // a voxel of q, the two keeping the gap: as apart_on_grid, of q alone and
+    // from the geometry, as migration leaves the grid's marks behind. A
+    // point of q lies within its largest semi-axis of q's centre, under 1/2:
+    // the nearest image of the difference is the one to test.
+    bool apart_on_grid_from(int p, const double c[3], int q) const
+    {
+        const double deep = s_ - 1.000001 / (N_ * std::min(shape_.radius, shape_.half_length));
+        const double deep2 = deep > 0 ? deep * deep : -1;
+        const double* cq = &centres_[3 * static_cast<size_t>(q)];
+        static const int steps[7][3] = {{0, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        // A voxel beside q has its centre within a voxel of q: inside q
+        // grown by 1 / N, so inside q scaled by `near`.
+        const double near = s_ + 1.000001 / (N_ * std::min(shape_.radius, shape_.half_length));
+        bool apart = true;
+        for_each_voxel(N_, shape_, axis(p), s_, c, [&](int idx, double q2) {
+            if (q2 < deep2) return true;
+            const int v[3] = {idx % N_, (idx / N_) % N_, idx / (N_ * N_)};
+            double r0[3];
+            for (int m = 0; m < 3; m++) {
+                r0[m] = (v[m] + 0.5) / N_ - cq[m];
+                r0[m] -= std::nearbyint(r0[m]);
+            }
+            if (level2(shape_, axis(q), r0) > near * near) return true;
+            for (const auto& step : steps) {
+                double r[3];
+                for (int m = 0; m < 3; m++) {
+                    r[m] = (v[m] + step[m] + 0.5) / N_ - cq[m];
+                    r[m] -= std::nearbyint(r[m]);
+                }
+                if (level2(shape_, axis(q), r) <= s_ * s_) apart = false;
+            }
+            return apart;
+        });
+        return apart;
+    }
+
+    // The pairs of particle p at c too close (through every image): closer
+    // than the gap, or than a voxel with voxels side by side; no more than
+    // `most`. Each as the difference of centres, q's minus p's, and q.
+    void too_close(int p, const double c[3], std::vector<std::pair<int, std::array<double, 3>>>* pairs,
+                   size_t most = static_cast<size_t>(-1))
+    {
+        pairs->clear();
+        looks_++;
+        const double far = std::max(gap_, voxel_gap());
+        const double reach = 2 * std::max(placed_.radius, placed_.half_length) + far;
+        const int shifts = reach <= 0.5 ? 0 : 1;
+        bins_.near(c, axis(p), &near_);
+        for (int q : near_) {
+            if (q == p) continue;
+            for (int image = 0; image < (shifts ? 27 : 1); image++) {
+                std::array<double, 3> d;
+                for (int m = 0; m < 3; m++) {
+                    d[m] = centres_[3 * q + m] - c[m];
+                    d[m] -= std::nearbyint(d[m]);
+                    if (shifts) d[m] += (m == 0 ? image % 3 : m == 1 ? image / 3 % 3 : image / 9) - 1;
+                }
+                if (dot(d.data(), d.data()) >= reach * reach) continue;
+                const double* pa = axis(p);
+                const double* qa = axis(q);
+                if (spheroids_apart(d.data(), pa, qa, placed_.radius, placed_.half_length, far)) continue;
+                if (!spheroids_apart(d.data(), pa, qa, placed_.radius, placed_.half_length, gap_) ||
+                    !apart_on_grid_from(p, c, q))
+                    pairs->push_back({q, d});
+                if (pairs->size() >= most) return;
+            }
+        }
+    }
+
+    // Moves particle a by delta (periodically).
+    void shift(int a, const double delta[3])
+    {
+        double c[3];
+        for (int m = 0; m < 3; m++) {
+            c[m] = centres_[3 * a + m] + delta[m];
+            c[m] -= std::floor(c[m]);
+        }
+        bins_.remove(a, &centres_[3 * a], axis(a));
+        bins_.add(a, c, axis(a));
+        std::copy(c, c + 3, &centres_[3 * a]);
+    }
+
+    // Particle p, that found no room, put where it is closest to fitting and
+    // the particles moved apart (sequential addition and migration, after
+    // M. Schneider, Comput. Mech. 59 (2017) 247). Each pass takes the
+    // particles that moved in the last one; each of them, against each
+    // neighbour too close (too_close), moves with it apart along the
+    // gradient of their contact scale t: about the placed size s, t - s is
+    // the distance of the surfaces times |grad t| to first order, so the
+    // step that brings t to s + 1.2 g |grad t|, g the larger of the gap and
+    // a voxel, clears both with room, half to each (a push at most half the
+    // smallest semi-axis). Moves are made as they come (Gauss-Seidel), in
+    // the order of the particles. A pass that finds no pair
+    // has checked every particle moved since its last check. false, the
+    // particles back where they were, when pairs are still too close after
+    // the last pass or when the looks are spent.
+    bool migrate(int p)
+    {
+        std::vector<std::pair<int, std::array<double, 3>>> pairs;
+        // The candidate with the fewest pairs too close.
+        double best[3] = {0, 0, 0};
+        size_t fewest = static_cast<size_t>(-1);
+        for (int k = 0; k < migration_candidates && fewest > 0; k++) {
+            double c[3];
+            for (double& ci : c) ci = uniform_();
+            too_close(p, c, &pairs, fewest);
+            if (pairs.size() < fewest) {
+                fewest = pairs.size();
+                std::copy(c, c + 3, best);
+            }
+        }
+        const std::vector<double> before = centres_;
+        centres_.insert(centres_.end(), best, best + 3);
+        bins_.add(p, best, axis(p));
+        const int count = p + 1;
+        const double smallest = std::min(placed_.radius, placed_.half_length);
+        std::vector<char> moved(count, 0), active(count, 0), next(count, 0);
+        active[p] = 1;
+        bool apart = fewest == 0;
+        for (int pass = 0; pass < migration_passes && !apart && looks_ < most_looks_; pass++) {
+            std::fill(next.begin(), next.end(), 0);
+            apart = true;
+            for (int a = 0; a < count; a++) {
+                if (!active[a]) continue;
+                too_close(a, &centres_[3 * a], &pairs);
+                double own[3] = {0, 0, 0};
+                for (const auto& [q, d] : pairs) {
+                    apart = false;
+                    double gradient[3];
+                    const double t = contact_scale(d.data(), axis(a), axis(q), shape_.radius, shape_.half_length, gradient);
+                    const double g2 = dot(gradient, gradient);
+                    if (!(g2 > 0)) continue;
+                    const double factor = 0.5 * (s_ + 1.2 * std::max(gap_, voxel_gap()) * std::sqrt(g2) - t) / g2;
+                    double step[3];
+                    for (int m = 0; m < 3; m++) step[m] = factor * gradient[m];
+                    limit(0.5 * smallest, step);
+                    for (int m = 0; m < 3; m++) own[m] -= step[m];
+                    shift(q, step);
+                    moved[q] = next[q] = 1;
+                }
+                if (pairs.empty()) continue;
+                limit(0.5 * smallest, own);
+                shift(a, own);
+                moved[a] = next[a] = 1;
+            }
+            active.swap(next);
+        }
+        if (!apart) {
+            moved[p] = 1;
+            for (int a = 0; a < count; a++)
+                if (moved[a]) bins_.remove(a, &centres_[3 * a], axis(a));
+            centres_ = before;
+            for (int a = 0; a < p; a++)
+                if (moved[a]) bins_.add(a, &centres_[3 * a], axis(a));
+            return false;
+        }
+        return true;
+    }
+
+    // v shortened to at most length.
+    static void limit(double length, double v[3])
+    {
+        const double norm = std::sqrt(dot(v, v));
+        if (norm > length)
+            for (int m = 0; m < 3; m++) v[m] *= length / norm;
+    }
+
     int N_;
     Shape shape_;
     std::vector<double> axes_;
@@ -453,6 +650,9 @@ private:
     Bins bins_;
     std::vector<int> near_;  // scratch of fits
     bool several_axes_ = false;
+    bool migrating_ = false;  // the grid's marks no longer followed
+    int migrated_ = 0;
+    long long looks_ = 0, most_looks_ = 0;  // too_close's calls, and the most that migration may make
     double axial_step_;
 };
 
@@ -569,7 +769,9 @@ Placed place(int N, const ParticleSpec& wanted, int count, const std::vector<dou
             return Placed::failed;
         }
         const double gap = fraction * 2 * std::min(shape.radius, shape.half_length) * s;
-        const int placed = Placement(N, shape, axes, s, gap, wanted.seed).add(K, &result->centres);
+        Placement placement(N, shape, axes, s, gap, wanted.seed);
+        const int placed = placement.add(K, &result->centres);
+        result->migrated = placement.migrated();
         if (placed < K) {
             const int short_enough = fewest_particles(wanted, 0.5);
             if (wanted.auto_particles)

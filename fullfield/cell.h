@@ -32,7 +32,9 @@ struct ParticleSpec {
 // Random sequential addition with periodic images, no two particles closer
 // than the gap (and none touching on the grid: no voxel of one face-adjacent
 // to a voxel of another, through the periodic boundary too), the voxel
-// fraction matching v to one voxel. false with *message set (one line) when
+// fraction matching v to one voxel. Particles of several axes go on, where
+// addition jams, by sequential addition and migration: each further one put
+// where it overlaps least and the particles pushed apart until all hold. false with *message set (one line) when
 // it cannot: the largest fraction reached, a particle longer than the cell,
 // parameters out of range. Particles of one axis are tested for the gap in
 // the meridian plane (spheroid_gap), of two axes by spheroids_apart.
@@ -49,6 +51,7 @@ struct Packing {
     double radius = 0, half_length = 0;  // as voxelized (the fraction-matching scale included)
     double gap = 0;                      // the smallest distance between surfaces that was enforced
     std::vector<double> centres;         // 3 per particle
+    int migrated = 0;                    // placed by migration, once addition jammed (particles of several axes)
 };
 
 // make_cell with the placement returned as well (packing may be null).
@@ -76,6 +79,12 @@ double spheroid_distance(const double d[3], const double axis1[3], const double 
 // 1e-13 of the larger semi-axis of gap that neither proves counts as too close.
 bool spheroids_apart(const double d[3], const double axis1[3], const double axis2[3], double radius,
                      double half_length, double gap);
+
+// The scale about their centres at which two such spheroids touch (from
+// the contact function of Perram and Wertheim; within 1e-12 below it), and
+// its gradient with respect to d when gradient is not null.
+double contact_scale(const double d[3], const double axis1[3], const double axis2[3], double radius,
+                     double half_length, double gradient[3] = nullptr);
 
 // ---- Axes from a distribution (fullfield/particle_axes.cpp) ----
 

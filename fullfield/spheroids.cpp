@@ -69,11 +69,38 @@ void solve_spd(double S[3][3], const double f[3], double x[3])
     }
 }
 
+// The contact function of Perram and Wertheim for the bodies at 0 and d:
+// with q_i the level of a point in body i (1 on its surface),
+// F(l) = min over x of l q_1(x) + (1 - l) q_2(x) is concave in l, its slope
+// q_1 - q_2 at the minimizer x_l, and its maximum over l the square of the
+// scale (about the centres) at which the bodies touch.
+struct Contact {
+    double A1[3][3], A2[3][3], A2d[3];
+    const double* d;
+    Contact(const Body& p, const Body& q, const double* d_) : d(d_)
+    {
+        inverse_shape(p, A1);
+        inverse_shape(q, A2);
+        for (int i = 0; i < 3; i++) A2d[i] = dot(A2[i], d);
+    }
+    // The minimizer x_l and its levels.
+    void at(double l, double x[3], double* q1, double* q2) const
+    {
+        double S[3][3], f[3];
+        for (int i = 0; i < 3; i++) {
+            for (int j = 0; j < 3; j++) S[i][j] = l * A1[i][j] + (1 - l) * A2[i][j];
+            f[i] = (1 - l) * A2d[i];
+        }
+        solve_spd(S, f, x);
+        const double xd[3] = {x[0] - d[0], x[1] - d[1], x[2] - d[2]};
+        *q1 = quadratic_form(A1, x);
+        *q2 = quadratic_form(A2, xd);
+    }
+};
+
 // Whether the bodies at 0 and d share a point; when they do not, a
-// direction n across a plane that separates them. With q_i the level of a
-// point in body i, F(l) = min over x of l q_1(x) + (1 - l) q_2(x) is concave
-// in l, its slope q_1 - q_2 at the minimizer x_l: bisection on the slope
-// towards the maximum, where q_1 = q_2 = F. A minimizer with both levels
+// direction n across a plane that separates them: bisection on the slope of
+// F towards its maximum, where q_1 = q_2 = F. A minimizer with both levels
 // below 1 is a common point. One with both at 1 or more lies where the level
 // surfaces through it touch, their common normal n = A_1 x_l, and the plane
 // through it normal to n has each body on its own side. What stays
@@ -81,24 +108,15 @@ void solve_spd(double S[3][3], const double f[3], double x[3])
 // overlapping.
 bool overlap(const Body& p, const Body& q, const double d[3], double n[3])
 {
-    double A1[3][3], A2[3][3], A2d[3];
-    inverse_shape(p, A1);
-    inverse_shape(q, A2);
-    for (int i = 0; i < 3; i++) A2d[i] = dot(A2[i], d);
+    const Contact contact(p, q, d);
     double lo = 0, hi = 1;
     for (int iteration = 0; iteration < 60; iteration++) {
         const double l = 0.5 * (lo + hi);
-        double S[3][3], f[3], x[3];
-        for (int i = 0; i < 3; i++) {
-            for (int j = 0; j < 3; j++) S[i][j] = l * A1[i][j] + (1 - l) * A2[i][j];
-            f[i] = (1 - l) * A2d[i];
-        }
-        solve_spd(S, f, x);
-        const double xd[3] = {x[0] - d[0], x[1] - d[1], x[2] - d[2]};
-        const double q1 = quadratic_form(A1, x), q2 = quadratic_form(A2, xd);
+        double x[3], q1, q2;
+        contact.at(l, x, &q1, &q2);
         if (q1 < 1 && q2 < 1) return true;
         if (q1 >= 1 && q2 >= 1) {
-            for (int i = 0; i < 3; i++) n[i] = dot(A1[i], x);
+            for (int i = 0; i < 3; i++) n[i] = dot(contact.A1[i], x);
             const double norm = std::sqrt(dot(n, n));
             for (int i = 0; i < 3; i++) n[i] /= norm;
             return false;
@@ -244,4 +262,35 @@ bool spheroids_apart(const double d[3], const double axis1[3], const double axis
     if (overlap(p, q, d, n)) return false;
     const Bracket b = distance_bracket(p, q, d, n, gap, gap, 1e-13 * std::max(radius, half_length));
     return b.lower > 0 && b.lower >= gap;
+}
+
+double contact_scale(const double d[3], const double axis1[3], const double axis2[3], double radius,
+                     double half_length, double gradient[3])
+{
+    const Body p{axis1, radius * radius, half_length * half_length}, q{axis2, radius * radius, half_length * half_length};
+    const Contact contact(p, q, d);
+    // Every F(l) is at most the maximum: the largest met is a lower bound.
+    double lo = 0, hi = 1, largest = 0, x_best[3] = {0, 0, 0}, l_best = 0.5;
+    for (int iteration = 0; iteration < 50; iteration++) {
+        const double l = 0.5 * (lo + hi);
+        double x[3], q1, q2;
+        contact.at(l, x, &q1, &q2);
+        const double F = l * q1 + (1 - l) * q2;
+        if (F > largest) {
+            largest = F;
+            l_best = l;
+            std::copy(x, x + 3, x_best);
+        }
+        if (q1 > q2)
+            lo = l;
+        else
+            hi = l;
+    }
+    const double t = std::sqrt(largest);
+    if (gradient) {
+        // At the maximum (envelope theorem): dF/dd = 2 (1 - l) A_2 (d - x_l), and t = F^(1/2).
+        const double dx[3] = {d[0] - x_best[0], d[1] - x_best[1], d[2] - x_best[2]};
+        for (int i = 0; i < 3; i++) gradient[i] = t > 0 ? (1 - l_best) * dot(contact.A2[i], dx) / t : 0.0;
+    }
+    return t;
 }

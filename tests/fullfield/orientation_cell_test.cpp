@@ -195,6 +195,30 @@ TEST(OrientedSpheroids, ParallelAxesGiveTheMeridianPlaneGap)
     }
 }
 
+TEST(OrientedSpheroids, ContactScaleOfSpheresAndOfCoaxialOrSideBySideSpheroids)
+{
+    // Where the scale at which two bodies touch is known in closed form: two
+    // spheres, and equal spheroids along one axis end to end or side by side
+    // (t = D / (2 r) or D / (2 h)); its gradient is d / (D times that length).
+    const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
+    struct Case {
+        double d[3];
+        const double *a1, *a2;
+        double radius, half_length, length;  // the semi-axis along d
+    };
+    const Case cases[] = {{{0.3, 0.4, 0}, x, y, 0.1, 0.1, 0.1},
+                          {{0.7, 0, 0}, x, x, 0.05, 0.2, 0.2},
+                          {{0, 0.15, 0}, x, x, 0.05, 0.2, 0.05},
+                          {{0, 0.08, 0}, x, x, 0.05, 0.2, 0.05}};
+    for (const Case& c : cases) {
+        const double D = std::sqrt(dot(c.d, c.d));
+        double gradient[3];
+        const double t = contact_scale(c.d, c.a1, c.a2, c.radius, c.half_length, gradient);
+        EXPECT_NEAR(t, D / (2 * c.length), 1e-10);
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(gradient[i], c.d[i] / (D * 2 * c.length), 1e-6);
+    }
+}
+
 TEST(ParticleAxes, FamilyCountsAreTheLargestRemainders)
 {
     struct Case {
@@ -555,6 +579,59 @@ TEST(OrientedCell, FractionToOneVoxelGapsKeptThroughEveryImage)
                     ASSERT_GT(apart, 0);
                     ASSERT_GE(apart, packing.gap * (1 - 1e-9));
                 }
+    }
+}
+
+// Every pair of particles, through each of the 27 images, proved at least
+// the packing's gap apart by spheroids_apart.
+void expect_gap_through_every_image(const Packing& packing)
+{
+    const size_t count = packing.centres.size() / 3;
+    for (size_t p = 0; p < count; p++)
+        for (size_t q = p + 1; q < count; q++)
+            for (int image = 0; image < 27; image++) {
+                double d[3];
+                for (int i = 0; i < 3; i++) {
+                    const int shift = (i == 0 ? image % 3 : i == 1 ? (image / 3) % 3 : image / 9) - 1;
+                    d[i] = packing.centres[3 * q + i] - packing.centres[3 * p + i] + shift;
+                }
+                ASSERT_TRUE(spheroids_apart(d, &packing.axes[3 * p], &packing.axes[3 * q], packing.radius,
+                                            packing.half_length, packing.gap))
+                    << "particles " << p << " and " << q << ", image " << image;
+            }
+}
+
+TEST(OrientedCell, MigrationPlacesWhereAdditionJams)
+{
+    // A fraction at which addition jams for this shape, even with 40 rounds
+    // of shaking (of 40 it placed 31 of the 3-D random ones and 36 of the
+    // skin's): migration places the rest, every pair holding the gap and the
+    // grid separation.
+    const OrientationInput iso = tensor_input(1.0 / 3, 1.0 / 3, 1.0 / 3);
+    const OrientationInput skin = tensor_input(0.78, 0.17, 0.05);
+    for (const OrientationInput* in : {&iso, &skin}) {
+        SCOPED_TRACE(in == &iso ? "3-D random" : "skin");
+        const ParticleSpec wanted = fibres(0.3, 4, 40, in);
+        Cell cell;
+        Packing packing;
+        std::string message;
+        ASSERT_TRUE(make_cell(24, wanted, &cell, &packing, &message)) << message;
+        EXPECT_GT(packing.migrated, 0);
+        const double voxels = inclusion_fraction(cell) * cell.phase.size();
+        EXPECT_LE(std::fabs(voxels - wanted.v * cell.phase.size()), 1.0);
+        std::vector<int> label;
+        expect_voxels_of_the_packing(cell, packing, &label);
+        EXPECT_GE(packing.gap, 0.05 * 2 * std::min(packing.radius, packing.half_length));
+        expect_gap_through_every_image(packing);
+        // Migration moves centres only: the axes are the sample's, whose
+        // <p p> is the tensor asked (to rounding).
+        double realized[3][3];
+        orientation_tensor(packing.axes, realized);
+        for (int i = 0; i < 3; i++)
+            for (int j = 0; j < 3; j++) EXPECT_NEAR(realized[i][j], in->a[i][j], 1e-12);
+        Cell again;
+        ASSERT_TRUE(make_cell(24, wanted, &again, &message)) << message;
+        EXPECT_EQ(again.phase, cell.phase);
     }
 }
 
