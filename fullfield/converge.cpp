@@ -103,8 +103,8 @@ std::string run_prefix(const std::string& prefix, int grid, unsigned seed)
     return prefix + "_g" + std::to_string(grid) + "_s" + std::to_string(seed);
 }
 
-// The count the grids are planned for: with --particles auto the first one
-// it tries (a jam may add a quarter more, a little thinner).
+}  // namespace
+
 int planned_particles(const FullfieldOptions& o, double v, double ar)
 {
     if (!o.auto_particles) return o.particles;
@@ -112,8 +112,6 @@ int planned_particles(const FullfieldOptions& o, double v, double ar)
     wanted.gap = o.gap;
     return fewest_auto_particles(wanted);
 }
-
-}  // namespace
 
 double smallest_diameter(double v, double ar, int particles)
 {

@@ -12,6 +12,11 @@
 // identical spheroids of aspect ratio ar filling the fraction v.
 double smallest_diameter(double v, double ar, int particles);
 
+// The particle count the grids are planned for: options' count, or with
+// --particles auto the first count it tries (a jam may add a quarter more,
+// a little thinner).
+int planned_particles(const FullfieldOptions& options, double v, double ar);
+
 // The grids of the study, coarsest first: N/2, 3N/4 and N, N the finest: the
 // one asked for, or the smallest multiple of 8 from 32 up with at least 8
 // voxels across the smallest diameter; then no finer than a budget of

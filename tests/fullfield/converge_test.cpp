@@ -1,8 +1,10 @@
 // The estimate of --converge on sequences whose limit is known: a mean that
 // does not change with the grid (a laminate's, exact on every grid), an
 // exact h sequence, h^p sequences of other orders, seed spreads, noise; and
-// the grids it picks from the particle size and the memory budget.
+// the grids it picks from the particle size (the count --particles auto
+// takes) and the memory budget.
 #include "fullfield/converge.h"
+#include "fullfield/cell.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +98,24 @@ TEST(ConvergeGrids, FromTheSmallestDiameterAndTheBudget)
         for (int k = 0; k < 3; k++) EXPECT_EQ(g.grid[k], c.grids[k]);
         EXPECT_EQ(g.limited, c.limited);
     }
+}
+
+TEST(ConvergeGrids, PlannedForTheCountOfParticlesAuto)
+{
+    // 15 % fibres of aspect ratio 10: --particles auto takes the fewest short
+    // enough for the cell (hundreds), not the default 30 of the options, and
+    // the finest grid puts 8 voxels across that count's fibres.
+    FullfieldOptions o;
+    const double v = 0.15, ar = 10;
+    EXPECT_EQ(planned_particles(o, v, ar), o.particles);
+    o.auto_particles = true;
+    ParticleSpec wanted{v, ar, {0, 0, 0}};
+    wanted.gap = o.gap;
+    const int count = planned_particles(o, v, ar);
+    EXPECT_EQ(count, fewest_auto_particles(wanted));
+    EXPECT_GT(count, o.particles);
+    const double diameter = smallest_diameter(v, ar, count);
+    EXPECT_GE(converge_grids(diameter, 0, 1e15, 1000).grid[2] * diameter, 8.0);
 }
 
 }  // namespace
