@@ -1,5 +1,6 @@
 #include "io/orientation_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -90,13 +91,20 @@ OrientationFamily read_family(const std::string& path, int line, const std::vect
     f.w = read_number(path, line, words[0], "the weight w");
     if (!(f.w > 0)) refuse(path, line, "the weight w must be positive, found '" + words[0] + "'");
     static const char* const names[3] = {"n1", "n2", "n3"};
-    double norm = 0;
+    double largest = 0;
     for (int k = 0; k < 3; k++) {
         f.n[k] = read_number(path, line, words[k + 1], names[k]);
-        norm += f.n[k] * f.n[k];
+        largest = std::max(largest, std::fabs(f.n[k]));
+    }
+    if (!(largest > 0)) refuse(path, line, "the direction (n1, n2, n3) must not be zero");
+    // Scaled by its largest component first, so that the squares of a huge or tiny
+    // finite direction neither overflow nor vanish.
+    double norm = 0;
+    for (double& c : f.n) {
+        c /= largest;
+        norm += c * c;
     }
     norm = std::sqrt(norm);
-    if (!(norm > 0)) refuse(path, line, "the direction (n1, n2, n3) must not be zero");
     for (double& c : f.n) c /= norm;
     return f;
 }

@@ -257,6 +257,17 @@ TEST(OrientationFile, ReadsATensorOrFamilies)
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_FALSE(weights_renormalized(r.in));
     }
+    {
+        // Directions whose squares overflow or underflow a double are still
+        // unit axes: (1, 1e301) is e3 to 1e-301, (3e-200, 0, 4e-200) is (0.6, 0, 0.8).
+        const Read r = read_text("1 1 0 1e301\n1 3e-200 0 4e-200\n");
+        ASSERT_TRUE(r.ok) << r.error;
+        ASSERT_EQ(r.in.families.size(), 2u);
+        EXPECT_DOUBLE_EQ(r.in.families[0].n[2], 1);
+        EXPECT_NEAR(r.in.families[0].n[0], 0, 1e-300);
+        EXPECT_DOUBLE_EQ(r.in.families[1].n[0], 0.6);
+        EXPECT_DOUBLE_EQ(r.in.families[1].n[2], 0.8);
+    }
 }
 
 TEST(OrientationFile, RefusesWhatIsNoDistribution)
