@@ -55,10 +55,22 @@ void read_tensor(const std::string& path, int line, const std::vector<std::strin
         std::snprintf(text, sizeof text, "the tensor's trace a11 + a22 + a33 must be 1 within 1e-6, found %.9g", trace);
         refuse(path, line, text);
     }
+    // Every entry of a positive semi-definite tensor of trace 1 lies within
+    // [-1, 1]; an off-diagonal one far past that would overflow the
+    // eigenvalues into NaN (which the test below refuses too, less clearly).
+    for (int k = 3; k < 6; k++)
+        if (std::fabs(c[k]) > 1 + 1e-6) {
+            char text[192];
+            std::snprintf(text, sizeof text,
+                          "the tensor must be positive semi-definite with trace 1, which puts every entry within "
+                          "[-1, 1], found %s = %.9g",
+                          names[k], c[k]);
+            refuse(path, line, text);
+        }
     const double a[3][3] = {{c[0], c[3], c[4]}, {c[3], c[1], c[5]}, {c[4], c[5], c[2]}};
     double values[3], R[3][3];
     symmetric_eigen(a, values, R);
-    if (values[2] < -1e-6) {
+    if (!(values[2] >= -1e-6)) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "the tensor must be positive semi-definite (eigenvalues >= -1e-6), found the eigenvalue %.9g",

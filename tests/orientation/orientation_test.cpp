@@ -283,6 +283,10 @@ TEST(OrientationFile, RefusesWhatIsNoDistribution)
          "F, the tensor must be positive semi-definite (eigenvalues >= -1e-6), found the eigenvalue -0.1 (line 1)"},
         {"tensor 0.5 0.5 0 0.6 0 0\n",
          "F, the tensor must be positive semi-definite (eigenvalues >= -1e-6), found the eigenvalue -0.1 (line 1)"},
+        // Found by fuzzing: an entry whose square overflows made NaN eigenvalues that passed the check.
+        {"tensor 0.5 0.5 0 1e308 0 0 hybrid\n",
+         "F, the tensor must be positive semi-definite with trace 1, which puts every entry within [-1, 1], found "
+         "a12 = 1e+308 (line 1)"},
         {"tensor 0.5 0.5 0 0 0\n", "F, a tensor line is 'tensor a11 a22 a33 a12 a13 a23 [closure]', found 5 values (line 1)"},
         {"tensor 0.5 0.5 x 0 0 0\n", "F, a33 must be a finite number, found 'x' (line 1)"},
         {"tensor 0.5 0.5 0 0 0 0 exact\n", "F, the closure must be one of 'hybrid', 'orf', 'orw', found 'exact' (line 1)"},
