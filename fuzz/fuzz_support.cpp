@@ -5,18 +5,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
-const std::string& work_dir()
-{
-    static const std::string dir = [] {
-        std::string templ = access("/dev/shm", W_OK) == 0 ? "/dev/shm/mfh_fuzz_XXXXXX" : "/tmp/mfh_fuzz_XXXXXX";
+namespace {
+
+// The work folder, removed when the run ends normally (a crash keeps it
+// beside its artifact).
+struct WorkFolder {
+    std::string path;
+    WorkFolder()
+    {
+        const char* root = std::getenv("MFH_FUZZ_WORK");
+        std::string parent = root && *root ? root : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        std::error_code ignored;
+        std::filesystem::create_directories(parent, ignored);
+        std::string templ = parent + "/mfh_fuzz_XXXXXX";
         std::vector<char> buf(templ.begin(), templ.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) check_failed("cannot create the work folder");
-        return std::string(buf.data());
-    }();
-    return dir;
+        path = buf.data();
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
+const std::string& work_dir()
+{
+    static const WorkFolder folder;
+    return folder.path;
 }
 
 void quiet_stdout()

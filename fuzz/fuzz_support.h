@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// Created once per process under /dev/shm (or the temporary folder).
+// Created once per process under $MFH_FUZZ_WORK (scripts/fuzz.sh: inside
+// build-fuzz), else /dev/shm or /tmp; removed when the process ends normally.
 const std::string& work_dir();
 
 // The programs print warnings and fatal lines; a fuzzing run does not read them.

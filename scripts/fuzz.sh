@@ -43,6 +43,9 @@ printf 'tensor 0.5 0.5 0 0 0 0 hybrid\n' >"$seeds/orientation_file/planar"
 mkdir -p "$seeds/cell_file"
 cp fuzz/cell_seeds/* "$seeds/cell_file/"
 
+# The harnesses' work folders stay inside the build folder.
+export MFH_FUZZ_WORK="$PWD/$build/work"
+
 for target in $targets; do
   corpus=$build/corpus/$target
   mkdir -p "$corpus"
