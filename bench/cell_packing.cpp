@@ -129,7 +129,7 @@ void automatic()
                 wanted.orientation = &d.in;
                 wanted.auto_particles = true;
                 const int first = fewest_auto_particles(wanted);
-                const double diameter = 2 * std::cbrt(3 * v / (4 * 3.14159265358979 * ar * first));
+                const double diameter = smallest_diameter(v, ar, first);
                 report(static_cast<int>(std::ceil(4 / diameter)), wanted, d.name);
             }
         }

@@ -901,6 +901,13 @@ int fewest_particles(const ParticleSpec& wanted, double length)
     return static_cast<int>(count);
 }
 
+double smallest_diameter(double v, double ar, int particles)
+{
+    if (!(v > 0) || !(ar > 0) || particles < 1) return 1.0;
+    const double radius = std::cbrt(3 * v / (4 * pi * ar * particles));
+    return 2 * radius * std::min(1.0, ar);
+}
+
 int fewest_auto_particles(const ParticleSpec& wanted) { return std::max(fewest_auto, fewest_particles(wanted, 0.5)); }
 
 namespace {

@@ -115,6 +115,10 @@ void orientation_tensor(const std::vector<double>& axes, double a[3][3]);
 // (as a fraction of the cell side).
 int fewest_particles(const ParticleSpec& wanted, double length);
 
+// The smallest diameter (in cell units, the cell a unit cube) of `particles`
+// identical spheroids of aspect ratio ar filling the fraction v.
+double smallest_diameter(double v, double ar, int particles);
+
 // The first count --particles auto tries: the fewest, at least 30, whose
 // length with the gap is at most half the cell side.
 int fewest_auto_particles(const ParticleSpec& wanted);

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr int seed_count = 3;
 // What the study holds per voxel, about 0.8 kB without Prony branches (the
 // states at both ends of the step, the increment, stress and last increment
@@ -111,13 +110,6 @@ int planned_particles(const FullfieldOptions& o, double v, double ar)
     ParticleSpec wanted{v, ar, {0, 0, 0}};
     wanted.gap = o.gap;
     return fewest_auto_particles(wanted);
-}
-
-double smallest_diameter(double v, double ar, int particles)
-{
-    if (!(v > 0) || !(ar > 0) || particles < 1) return 1.0;
-    const double radius = std::cbrt(3 * v / (4 * pi * ar * particles));
-    return 2 * radius * std::min(1.0, ar);
 }
 
 ConvergeGrids converge_grids(double diameter, int finest_asked, double bytes_budget, double bytes_per_voxel)

@@ -6,11 +6,8 @@
 
 #include <string>
 
+#include "fullfield/cell.h"
 #include "fullfield/options.h"
-
-// The smallest diameter (in cell units, the cell a unit cube) of `particles`
-// identical spheroids of aspect ratio ar filling the fraction v.
-double smallest_diameter(double v, double ar, int particles);
 
 // The particle count the grids are planned for: options' count, or with
 // --particles auto the first count it tries (a jam may add a quarter more,

@@ -201,9 +201,10 @@ int drop_negligible_families(std::vector<OrientationFamily>* families)
             sum += f.w;
         }
     const int dropped = static_cast<int>(families->size() - kept.size());
-    if (dropped > 0)
+    if (dropped > 0) {
         for (OrientationFamily& f : kept) f.w /= sum;
-    if (dropped > 0) *families = kept;
+        *families = kept;
+    }
     return dropped;
 }
 

@@ -25,7 +25,6 @@ public:
     FamilyThreads(const FamilyThreads&) = delete;
     FamilyThreads& operator=(const FamilyThreads&) = delete;
 
-    int threads() const { return static_cast<int>(workers_.size()) + 1; }
     // serial: every task on the caller's thread, in the order of k.
     template <class Task>
     void run(int count, const Task& task, bool serial = false)

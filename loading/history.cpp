@@ -57,8 +57,6 @@ void resolve_relaxation_spectra(double shortest_time)
                     spectrum_steps);
 }
 
-int relaxation_creep_step_count() { return spectrum_steps; }
-
 double getdt()
 {
     switch (history_kind) {

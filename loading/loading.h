@@ -20,7 +20,6 @@ double getdt();
 // count.
 constexpr int max_spectrum_refinement = 50;
 void resolve_relaxation_spectra(double shortest_time);
-int relaxation_creep_step_count();
 double getstrnrate(double tn);
 void getdstrn(double strnrate, double dt, double nu, double* dstrn);
 

@@ -36,14 +36,20 @@ std::mutex table_lock;
 thread_local std::string umat_message;
 
 // Said once per material name on standard output (the code's log), and kept.
-void report(Opened& o, const std::string& text)
+// The first message of a material, printed once; table_lock held.
+void report_locked(Opened& o, const std::string& text)
 {
     umat_message = text;
-    const std::lock_guard<std::mutex> guard(table_lock);
     if (o.reported) return;
     std::printf("mfh umat: %s\n", text.c_str());
     std::fflush(stdout);
     o.reported = true;
+}
+
+void report(Opened& o, const std::string& text)
+{
+    const std::lock_guard<std::mutex> guard(table_lock);
+    report_locked(o, text);
 }
 
 Opened& material_named(const char* cmname, size_t length)
@@ -55,12 +61,7 @@ Opened& material_named(const char* cmname, size_t length)
     if (!o.material) {
         char message[1024] = "";
         o.material = mfh_open(name.c_str(), nullptr, message, sizeof message);
-        if (!o.material) {
-            umat_message = message;
-            if (!o.reported) std::printf("mfh umat: %s\n", message);
-            std::fflush(stdout);
-            o.reported = true;
-        }
+        if (!o.material) report_locked(o, message);
     }
     return o;
 }
